@@ -1,0 +1,107 @@
+#include "RecordText.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr const char* kCodepage = "WINDOWS-1251";
+
+// One converter from UTF-8, opened once: opening costs far more than converting nine letters.
+class Encoder {
+ public:
+  Encoder() : cd_(iconv_open(kCodepage, "UTF-8")) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw Exception("iconv: no UTF-8 to Windows-1251 converter");
+  }
+  ~Encoder() { iconv_close(cd_); }
+
+  // Converts text into out; false when a character has no byte in the codepage, the text is not
+  // UTF-8, or out is too small.
+  bool convert(std::string_view text, char* out, std::size_t out_size, std::size_t& written) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(text.data());
+    std::size_t in_left = text.size();
+    char* to = out;
+    std::size_t to_left = out_size;
+    const std::size_t result = iconv(cd_, &in, &in_left, &to, &to_left);
+    written = out_size - to_left;
+    return result != static_cast<std::size_t>(-1) && in_left == 0;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// UTF-8 of every Windows-1251 byte, made once by iconv; a byte the codepage leaves undefined
+// becomes U+FFFD.
+const std::array<std::string, 256>& decoding_table() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> t;
+    iconv_t cd = iconv_open("UTF-8", kCodepage);
+    for (int b = 0; b < 256; ++b) {
+      char in_byte = static_cast<char>(b);
+      char out[8];
+      char* in = &in_byte;
+      std::size_t in_left = 1;
+      char* to = out;
+      std::size_t to_left = sizeof out;
+      if (cd != reinterpret_cast<iconv_t>(-1) &&
+          iconv(cd, &in, &in_left, &to, &to_left) != static_cast<std::size_t>(-1))
+        t[b].assign(out, sizeof out - to_left);
+      else
+        t[b] = "\xEF\xBF\xBD";
+    }
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    return t;
+  }();
+  return table;
+}
+
+std::size_t utf8_chars(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+}  // namespace
+
+void StrToField(char (&field)[kFieldChars + 1], const AnsiString& text, const char* name) {
+  static Encoder encoder;
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F)
+      throw Exception(std::string(name) + ": nedopustimyj upravlyayushchij simvol");
+  }
+  char out[kFieldChars * 4 + 4];
+  std::size_t written = 0;
+  if (!encoder.convert(text, out, sizeof out, written)) {
+    if (utf8_chars(text) > kFieldChars) throw Exception(std::string(name) + ": ne bolee 9 simvolov");
+    throw Exception(std::string(name) + ": nedopustimyj simvol, mozhno tolko russkie i latinskie bukvy, cifry i znaki");
+  }
+  // Windows-1251 has one byte a character, and refuses the C1 controls, so bytes are characters.
+  for (std::size_t i = 0; i < written; ++i)
+    if (static_cast<unsigned char>(out[i]) < 0x20 || out[i] == 0x7F)
+      throw Exception(std::string(name) + ": nedopustimyj upravlyayushchij simvol");
+  if (written > kFieldChars) throw Exception(std::string(name) + ": ne bolee 9 simvolov");
+  std::memcpy(field, out, written);
+  field[written] = '\0';
+}
+
+AnsiString FieldToStr(const char (&field)[kFieldChars + 1]) {
+  const std::size_t length = strnlen(field, sizeof field);
+  AnsiString text;
+  text.reserve(length);
+  const auto& table = decoding_table();
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto b = static_cast<unsigned char>(field[i]);
+    if (b < 0x80)
+      text += static_cast<char>(b);
+    else
+      text += table[b];
+  }
+  return text;
+}

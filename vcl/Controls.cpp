@@ -1,0 +1,41 @@
+#include <QFont>
+
+#include <algorithm>
+
+#include "native.h"
+
+QWidget* ParentWindow(TComponent* Owner) {
+  auto* form = dynamic_cast<TForm*>(Owner);
+  return form != nullptr ? form->native().window.get() : nullptr;
+}
+
+QFont ToQFont(const TFont& font) {
+  QFont f(QString::fromUtf8(font.Name));
+  // Below zero the height is in pixels, as the layout gives it; above zero in points.
+  if (font.Height < 0)
+    f.setPixelSize(-font.Height);
+  else if (font.Height > 0)
+    f.setPointSize(font.Height);
+  return f;
+}
+
+TControl::TControl(TComponent* Owner, std::unique_ptr<Native> native)
+    : TComponent(Owner), native_(std::move(native)) {
+  if (auto* form = dynamic_cast<TForm*>(Owner)) form->native().controls.push_back(this);
+}
+
+TControl::~TControl() {
+  if (auto* form = dynamic_cast<TForm*>(Owner())) std::erase(form->native().controls, this);
+  delete native_->widget;
+}
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  native_->widget->setGeometry(ALeft, ATop, AWidth, AHeight);
+}
+
+int TControl::Left() const { return native_->widget->x(); }
+int TControl::Top() const { return native_->widget->y(); }
+int TControl::Width() const { return native_->widget->width(); }
+int TControl::Height() const { return native_->widget->height(); }
+
+void TControl::SetFont(const TFont& Font) { native_->widget->setFont(ToQFont(Font)); }

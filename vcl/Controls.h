@@ -1,0 +1,48 @@
+#pragma once
+// The base of every control on a form: place, font and tab order.
+
+#include <memory>
+
+#include "Classes.h"
+#include "SysUtils.h"
+
+enum TColor { clBtnFace, clWindowText };
+
+// A font as a form asks for it. Height below zero is the character height in pixels.
+struct TFont {
+  const char* Name;
+  int Height;
+};
+
+class TControl : public TComponent {
+ public:
+  ~TControl() override;
+
+  // Place and size in device-independent pixels within the owner's client area.
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+  int Left() const;
+  int Top() const;
+  int Width() const;
+  int Height() const;
+
+  // Replaces the font the control takes from its form.
+  virtual void SetFont(const TFont& Font);
+
+  // Position in the form's Tab chain; below zero, the control takes no focus from Tab.
+  int TabOrder() const { return tab_order_; }
+  void SetTabOrder(int order) { tab_order_ = order; }
+
+  // The caption or text a form's layout gives the control.
+  virtual void SetDesignText(const AnsiString& text) = 0;
+
+  // The toolkit's widget behind the control; defined inside the layer only.
+  struct Native;
+  Native& native() const { return *native_; }
+
+ protected:
+  TControl(TComponent* Owner, std::unique_ptr<Native> native);
+
+ private:
+  std::unique_ptr<Native> native_;
+  int tab_order_ = -1;
+};

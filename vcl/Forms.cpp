@@ -1,0 +1,210 @@
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QMessageBox>
+#include <QPalette>
+#include <QStyleFactory>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "native.h"
+
+namespace {
+
+// The main window of a form: tells the application when the main form closes, and keeps the
+// outer size the layout asks for once the window system has put a frame around it.
+class FormWindow final : public QWidget {
+ public:
+  explicit FormWindow(TForm* form) : form_(form) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->accept();
+    if (Application->MainForm() == form_) QCoreApplication::quit();
+  }
+
+  bool event(QEvent* event) override {
+    const bool handled = QWidget::event(event);
+    if (!framed_ && isVisible() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+      const QRect frame = frameGeometry();
+      const QRect client = geometry();
+      if (frame != client) {
+        framed_ = true;
+        const QRect& outer = form_->native().outer;
+        resize(outer.width() - (frame.width() - client.width()),
+               outer.height() - (frame.height() - client.height()));
+        move(outer.topLeft());
+      }
+    }
+    return handled;
+  }
+
+ private:
+  TForm* form_;
+  bool framed_ = false;
+};
+
+QColor to_qcolor(TColor color) {
+  switch (color) {
+    case clBtnFace: return QColor(0xF0, 0xF0, 0xF0);
+    case clWindowText: return QColor(0x00, 0x00, 0x00);
+  }
+  return {};
+}
+
+// The text to show for the exception being handled.
+Exception current_exception() {
+  if (!std::current_exception()) return Exception("");
+  try {
+    throw;
+  } catch (const Exception& e) {
+    return e;
+  } catch (const std::bad_alloc&) {
+    return Exception("Недостаточно памяти для этого действия.");
+  } catch (const std::exception& e) {
+    return Exception(e.what());
+  } catch (...) {
+    return Exception("");
+  }
+}
+
+}  // namespace
+
+void CallEvent(const TNotifyEvent& event, TObject* Sender) noexcept {
+  if (!event) return;
+  try {
+    event(Sender);
+  } catch (...) {
+    Application->HandleException(Sender);
+  }
+}
+
+TForm::TForm(TComponent* Owner) : TComponent(Owner), native_(std::make_unique<Native>()) {
+  native_->window = std::make_unique<FormWindow>(this);
+  native_->window->setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+TForm::~TForm() {
+  DestroyComponents();  // the controls' widgets go before the window they sit in
+  native_->window.reset();
+  if (auto* app = dynamic_cast<TApplication*>(Owner())) app->FormDestroyed(this);
+}
+
+AnsiString TForm::GetCaption() const { return native_->window->windowTitle().toStdString(); }
+
+void TForm::SetCaption(AnsiString caption) {
+  native_->window->setWindowTitle(QString::fromStdString(caption));
+}
+
+void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  native_->outer = QRect(ALeft, ATop, AWidth, AHeight);
+  // Until a frame shows up the window is the whole outer size.
+  native_->window->resize(AWidth, AHeight);
+  native_->window->move(ALeft, ATop);
+}
+
+void TForm::SetColor(TColor color) {
+  QPalette palette = native_->window->palette();
+  palette.setColor(QPalette::Window, to_qcolor(color));
+  palette.setColor(QPalette::Button, to_qcolor(color));
+  native_->window->setPalette(palette);
+}
+
+void TForm::SetFont(const TFont& font) { native_->window->setFont(ToQFont(font)); }
+
+void TForm::Loaded() {
+  std::vector<TControl*> chain;
+  for (TControl* c : native_->controls) {
+    if (c->TabOrder() >= 0)
+      chain.push_back(c);
+    else
+      c->native().widget->setFocusPolicy(Qt::NoFocus);
+  }
+  std::stable_sort(chain.begin(), chain.end(),
+                   [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
+  for (std::size_t i = 1; i < chain.size(); ++i)
+    QWidget::setTabOrder(chain[i - 1]->native().widget, chain[i]->native().widget);
+}
+
+void TForm::Show() {
+  QWidget* window = native_->window.get();
+  window->show();
+  window->activateWindow();
+  TControl* first = nullptr;
+  for (TControl* c : native_->controls)
+    if (c->TabOrder() >= 0 && (first == nullptr || c->TabOrder() < first->TabOrder())) first = c;
+  if (first != nullptr) first->native().widget->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TForm::Close() {
+  if (Application->MainForm() == this) Application->terminated_ = true;
+  native_->window->close();
+}
+
+TApplication::TApplication() : TComponent(nullptr), native_(std::make_unique<Native>()) {}
+
+TApplication::~TApplication() {
+  DestroyComponents();
+  native_->app.reset();
+}
+
+void TApplication::Initialize() {
+  if (QCoreApplication::instance() == nullptr) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+      throw Exception("Не найден дисплей: запустите программу в графическом сеансе (переменная DISPLAY не задана).");
+    native_->app = std::make_unique<QApplication>(native_->argc, native_->argv);
+  }
+  // Nothing here has the family the layouts ask for; Liberation Sans has its metrics.
+  QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setQuitOnLastWindowClosed(false);
+  // A display name would be appended to every window title; the name alone is not.
+  QCoreApplication::setApplicationName(QStringLiteral("diskqueue"));
+}
+
+void TApplication::Run() {
+  if (QCoreApplication::instance() == nullptr) throw Exception("Приложение не инициализировано.");
+  if (main_form_ == nullptr || terminated_) return;
+  main_form_->Show();
+  QApplication::exec();
+}
+
+void TApplication::ShowException(Exception* E) {
+  const AnsiString message = E != nullptr ? E->Message : AnsiString();
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    std::fprintf(stderr, "%s: %s\n", Title.c_str(), message.c_str());
+    return;
+  }
+  QWidget* parent = main_form_ != nullptr ? main_form_->native().window.get() : nullptr;
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title), QString::fromStdString(message),
+                  QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void TApplication::HandleException(TObject* Sender) noexcept {
+  try {
+    Exception shown = current_exception();
+    if (OnException)
+      OnException(Sender, &shown);
+    else
+      ShowException(&shown);
+  } catch (...) {
+    std::fputs("diskqueue: an error could not be shown\n", stderr);
+  }
+}
+
+void TApplication::FormCreated(TForm* form) {
+  if (main_form_ == nullptr) main_form_ = form;
+  CallEvent(form->OnCreate, form);
+}
+
+void TApplication::FormDestroyed(TForm* form) {
+  if (main_form_ == form) main_form_ = nullptr;
+}
+
+static TApplication application;
+TApplication* Application = &application;

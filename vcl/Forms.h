@@ -1,0 +1,184 @@
+#pragma once
+// Forms, the declarative layout they are built from, and the application object.
+
+#include <memory>
+#include <new>
+#include <optional>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "Grids.h"
+#include "StdCtrls.h"
+
+// A top-level window. Its controls are owned by it and built from its class's layout.
+class TForm : public TComponent {
+  AnsiString GetCaption() const;
+  void SetCaption(AnsiString caption);
+
+ public:
+  explicit TForm(TComponent* Owner);
+  ~TForm() override;
+
+  // Shows the window at its place, giving the focus to the first control in the Tab chain.
+  void Show();
+  // Closes the window; closing the application's main form ends Application->Run.
+  void Close();
+
+  // Called once, after every control of the layout exists.
+  TNotifyEvent OnCreate;
+  TProperty<TForm, AnsiString, &TForm::GetCaption, &TForm::SetCaption> Caption{this};
+
+  // The window's outer place and size: the frame the window system draws is included.
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+  void SetColor(TColor color);
+  // The font every control takes unless it has its own.
+  void SetFont(const TFont& font);
+  // Links the controls into the Tab chain by their TabOrder; called once the layout is built.
+  void Loaded();
+
+  struct Native;  // the toolkit's window; inside the layer only
+  Native& native() const { return *native_; }
+
+ private:
+  std::unique_ptr<Native> native_;
+};
+
+// What a grid in a layout sets besides its place.
+struct TGridLayout {
+  int DefaultColWidth;
+  int RowCount;
+  TScrollStyle ScrollBars;
+};
+
+// One control of a form's layout: which member it fills, where it stands and what it shows.
+template <class Form>
+struct TControlLayout {
+  std::variant<TLabel* Form::*, TEdit* Form::*, TButton* Form::*, TStringGrid* Form::*> Control;
+  int Left, Top, Width, Height;
+  const char* Text = "";  // a label's or button's caption, an edit's text
+  int TabOrder = -1;
+  void (Form::*OnClick)(TObject* Sender) = nullptr;
+  std::optional<TFont> Font = std::nullopt;  // none: the form's
+  std::optional<TGridLayout> Grid = std::nullopt;
+};
+
+// A form's whole layout; controls are created in the order listed.
+template <class Form>
+struct TFormLayout {
+  int Left, Top, Width, Height;
+  const char* Caption;
+  TColor Color;
+  TFont Font;
+  void (Form::*OnCreate)(TObject* Sender);
+  std::vector<TControlLayout<Form>> Controls;
+};
+
+// Builds form's controls from layout and wires its handlers.
+template <class Form>
+void LoadLayout(Form& form, const TFormLayout<Form>& layout) {
+  form.SetBounds(layout.Left, layout.Top, layout.Width, layout.Height);
+  form.Caption = layout.Caption;
+  form.SetColor(layout.Color);
+  form.SetFont(layout.Font);
+  for (const TControlLayout<Form>& row : layout.Controls) {
+    std::visit(
+        [&](auto member) {
+          using Control = std::remove_pointer_t<std::remove_reference_t<decltype(form.*member)>>;
+          auto* control = new Control(&form);
+          form.*member = control;
+          control->SetBounds(row.Left, row.Top, row.Width, row.Height);
+          if (row.Font) control->SetFont(*row.Font);
+          control->SetDesignText(row.Text);
+          control->SetTabOrder(row.TabOrder);
+          if constexpr (std::is_same_v<Control, TButton>) {
+            if (row.OnClick)
+              control->OnClick = [&form, handler = row.OnClick](TObject* Sender) { (form.*handler)(Sender); };
+          }
+          if constexpr (std::is_same_v<Control, TStringGrid>) {
+            if (row.Grid) {
+              control->DefaultColWidth = row.Grid->DefaultColWidth;
+              control->RowCount = row.Grid->RowCount;
+              control->ScrollBars = row.Grid->ScrollBars;
+            }
+          }
+        },
+        row.Control);
+  }
+  form.Loaded();
+  if (layout.OnCreate)
+    form.OnCreate = [&form, handler = layout.OnCreate](TObject* Sender) { (form.*handler)(Sender); };
+}
+
+using TExceptionEvent = std::function<void(TObject* Sender, Exception* E)>;
+
+// The program's application object: owns the forms and runs the message loop.
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+
+  // Starts the toolkit; call once, before any form exists.
+  void Initialize();
+
+  // Creates a form of class Form, owned by the application, from Form::Layout. Reference points
+  // at the form before its construction starts, so code run while it is built can reach it; on
+  // failure Reference becomes null and the exception goes on. The first form created is the main
+  // form.
+  template <class Form>
+  void CreateForm(Form*& Reference);
+
+  // Shows the main form and runs the message loop until the main form closes.
+  void Run();
+
+  // Shows E's message in a modal error box titled with Title, and returns.
+  void ShowException(Exception* E);
+
+  // Reports the exception being handled (call it inside a catch): through OnException when it is
+  // set, otherwise through ShowException. An Exception is shown as it is; other exceptions are
+  // shown with their own text, an unknown one with an empty message. Never throws.
+  void HandleException(TObject* Sender) noexcept;
+
+  // Called instead of ShowException for every exception HandleException reports.
+  TExceptionEvent OnException;
+
+  // The program's name, for the title of message boxes.
+  AnsiString Title = "Очередь дисков";
+
+  TForm* MainForm() const { return main_form_; }
+
+  struct Native;  // the toolkit's application; inside the layer only
+
+ private:
+  friend class TForm;
+  void FormCreated(TForm* form);
+  void FormDestroyed(TForm* form);
+
+  std::unique_ptr<Native> native_;
+  TForm* main_form_ = nullptr;
+  bool terminated_ = false;
+};
+
+extern TApplication* Application;
+
+template <class Form>
+void TApplication::CreateForm(Form*& Reference) {
+  void* storage = ::operator new(sizeof(Form));
+  Reference = static_cast<Form*>(storage);
+  Form* form;
+  try {
+    form = ::new (storage) Form(this);
+  } catch (...) {
+    Reference = nullptr;
+    ::operator delete(storage);
+    throw;
+  }
+  try {
+    LoadLayout(*form, Form::Layout);
+  } catch (...) {
+    Reference = nullptr;
+    delete form;
+    throw;
+  }
+  FormCreated(form);
+}

@@ -1,0 +1,96 @@
+#include "GridModel.h"
+
+#include <algorithm>
+
+namespace {
+
+QString text_of(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+}  // namespace
+
+void GridModel::set(int col, int row, std::string_view text) {
+  cells_.set(col, row, text);
+  if (row == 0) {
+    header_row_dirty_ = true;
+  } else if (col == 0) {
+    header_col_top_ = std::min(header_col_top_, row - 1);
+    header_col_bottom_ = std::max(header_col_bottom_, row - 1);
+  } else {
+    dirty_top_ = std::min(dirty_top_, row - 1);
+    dirty_bottom_ = std::max(dirty_bottom_, row - 1);
+  }
+  if (!flush_posted_) {
+    flush_posted_ = true;
+    QMetaObject::invokeMethod(this, &GridModel::flush, Qt::QueuedConnection);
+  }
+}
+
+void GridModel::flush() {
+  flush_posted_ = false;
+  const int last = rowCount() - 1;
+  if (dirty_top_ <= dirty_bottom_ && dirty_top_ <= last)
+    emit dataChanged(index(dirty_top_, 0), index(std::min(dirty_bottom_, last), columnCount() - 1),
+                     {Qt::DisplayRole});
+  if (header_row_dirty_) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+  if (header_col_top_ <= header_col_bottom_ && header_col_top_ <= last)
+    emit headerDataChanged(Qt::Vertical, header_col_top_, std::min(header_col_bottom_, last));
+  dirty_top_ = header_col_top_ = std::numeric_limits<int>::max();
+  dirty_bottom_ = header_col_bottom_ = -1;
+  header_row_dirty_ = false;
+}
+
+void GridModel::resize(int rows) {
+  const int old_rows = cells_.rows();
+  if (rows == old_rows) return;
+  flush();
+  if (rows > old_rows) {
+    // Rows 1.. are the view's rows 0..; row 0 is its header.
+    const bool had_header = old_rows > 0;
+    if (!had_header) {
+      cells_.resize(1);
+      if (rows == 1) return;
+    }
+    beginInsertRows({}, std::max(old_rows, 1) - 1, rows - 2);
+    cells_.resize(rows);
+    endInsertRows();
+  } else {
+    if (rows >= 1) {
+      beginRemoveRows({}, rows - 1, old_rows - 2);
+      cells_.resize(rows);
+      endRemoveRows();
+    } else {
+      beginResetModel();
+      cells_.resize(rows);
+      endResetModel();
+    }
+  }
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : std::max(cells_.rows() - 1, 0);
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : CellStore::kColumns - 1;
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    return text_of(cells_.get(index.column() + 1, index.row() + 1));
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+  return {};
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+  if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+  if (cells_.rows() == 0) return QString();
+  if (orientation == Qt::Horizontal) return text_of(cells_.get(section + 1, 0));
+  if (section + 1 >= cells_.rows()) return QString();
+  return text_of(cells_.get(0, section + 1));
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
+  return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// A grid of text cells with one fixed row and one fixed column that never scroll away.
+
+#include <memory>
+#include <string_view>
+
+#include "Controls.h"
+
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+// Five columns of DefaultColWidth pixels and rows of 24 pixels, plus one-pixel grid lines; cells
+// can be selected but not edited. Writing a cell costs the same at any row count, and painting
+// reads only the rows in view.
+class TStringGrid : public TControl {
+  int GetRowCount() const;
+  void SetRowCount(int count);
+  int GetDefaultColWidth() const;
+  void SetDefaultColWidth(int width);
+  TScrollStyle GetScrollBars() const;
+  void SetScrollBars(TScrollStyle style);
+
+ public:
+  explicit TStringGrid(TComponent* Owner);
+  ~TStringGrid() override;
+
+  static constexpr int ColCount = 5;
+  static constexpr int DefaultRowHeight = 24;
+
+  // One cell, as `Grid->Cells[col][row]`: reads and writes its text. Outside the grid both throw
+  // Exception.
+  class TCell {
+   public:
+    TCell& operator=(std::string_view text) {
+      grid_->SetCell(col_, row_, text);
+      return *this;
+    }
+    TCell& operator=(const TCell& other) { return *this = std::string_view(AnsiString(other)); }
+    operator AnsiString() const { return AnsiString(grid_->GetCell(col_, row_)); }
+
+   private:
+    friend class TStringGrid;
+    TCell(TStringGrid* grid, int col, int row) : grid_(grid), col_(col), row_(row) {}
+    TStringGrid* grid_;
+    int col_;
+    int row_;
+  };
+  class TCellColumn {
+   public:
+    TCell operator[](int row) const { return TCell(grid_, col_, row); }
+
+   private:
+    friend class TStringGrid;
+    TCellColumn(TStringGrid* grid, int col) : grid_(grid), col_(col) {}
+    TStringGrid* grid_;
+    int col_;
+  };
+  class TCells {
+   public:
+    explicit TCells(TStringGrid* grid) : grid_(grid) {}
+    TCells(const TCells&) = delete;
+    TCellColumn operator[](int col) const { return TCellColumn(grid_, col); }
+
+   private:
+    TStringGrid* grid_;
+  };
+
+  TCells Cells{this};
+  // Rows, the fixed row included; at least 1. Setting it adds blank rows or drops rows at the bottom.
+  TProperty<TStringGrid, int, &TStringGrid::GetRowCount, &TStringGrid::SetRowCount> RowCount{this};
+  TProperty<TStringGrid, int, &TStringGrid::GetDefaultColWidth, &TStringGrid::SetDefaultColWidth>
+      DefaultColWidth{this};
+  TProperty<TStringGrid, TScrollStyle, &TStringGrid::GetScrollBars, &TStringGrid::SetScrollBars>
+      ScrollBars{this};
+
+  std::string_view GetCell(int col, int row) const;
+  void SetCell(int col, int row, std::string_view text);
+
+  void SetDesignText(const AnsiString&) override {}
+
+  struct Data;  // the cells and the view's model; inside the layer only
+
+ private:
+  std::unique_ptr<Data> data_;
+  TScrollStyle scroll_bars_ = ssBoth;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// Labels, edits and buttons.
+
+#include "Controls.h"
+
+// Static text that sizes itself to its caption, keeping its left and top edges.
+class TLabel : public TControl {
+  AnsiString GetCaption() const;
+  void SetCaption(AnsiString caption);
+  void AdjustBounds();
+
+ public:
+  explicit TLabel(TComponent* Owner);
+
+  TProperty<TLabel, AnsiString, &TLabel::GetCaption, &TLabel::SetCaption> Caption{this};
+
+  void SetFont(const TFont& Font) override;
+  void SetDesignText(const AnsiString& text) override { SetCaption(text); }
+};
+
+// A one-line text field with no length limit.
+class TEdit : public TControl {
+  AnsiString GetText() const;
+  void SetText(AnsiString text);
+
+ public:
+  explicit TEdit(TComponent* Owner);
+
+  // What the user typed, as UTF-8.
+  TProperty<TEdit, AnsiString, &TEdit::GetText, &TEdit::SetText> Text{this};
+
+  void SetDesignText(const AnsiString& text) override { SetText(text); }
+};
+
+// A push button; OnClick runs on a mouse click or on Space while it has the focus.
+class TButton : public TControl {
+  AnsiString GetCaption() const;
+  void SetCaption(AnsiString caption);
+
+ public:
+  explicit TButton(TComponent* Owner);
+
+  TProperty<TButton, AnsiString, &TButton::GetCaption, &TButton::SetCaption> Caption{this};
+  TNotifyEvent OnClick;
+
+  void SetDesignText(const AnsiString& text) override { SetCaption(text); }
+};

@@ -1,0 +1,25 @@
+#pragma once
+// Text, numbers and the one exception class of the layer.
+
+#include <exception>
+#include <string>
+
+// The text of controls: UTF-8 in a std::string.
+using AnsiString = std::string;
+
+// The error every part of the program reports; the application object shows its Message.
+class Exception : public std::exception {
+ public:
+  explicit Exception(AnsiString message) : Message(std::move(message)) {}
+  const char* what() const noexcept override { return Message.c_str(); }
+
+  AnsiString Message;
+};
+
+// value in plain decimal, with a leading minus sign when negative.
+AnsiString IntToStr(int value);
+
+// An optional sign and decimal digits 0-9, with blanks (space, tab) around them ignored, in
+// -2147483648..2147483647. Anything else throws Exception whose message quotes the text and says
+// what is accepted.
+int StrToInt(const AnsiString& text);

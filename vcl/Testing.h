@@ -1,0 +1,50 @@
+#pragma once
+// For tests: real input events on the layer's controls, and a record of the errors the
+// application would have shown in a message box.
+
+#include <QString>
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Forms.h"
+
+class QWidget;
+
+// GoogleTest prints a QString as readable text.
+void PrintTo(const QString& s, std::ostream* os);
+
+namespace testing_vcl {
+
+QWidget* WidgetOf(const TControl* control);
+QWidget* WindowOf(const TForm* form);
+
+// A left click in the middle of the button, as the mouse gives it.
+void Click(const TButton* button);
+// Replaces the edit's text by typing: select all, then one key event per character (Cyrillic too).
+// Control characters that a keyboard cannot type are pasted in with the rest.
+void Type(const TEdit* edit, std::string_view utf8);
+// Presses key on the widget that has the focus.
+void PressKey(int qt_key);
+// The widget that has the keyboard focus, or null.
+QWidget* FocusWidget();
+
+// While it lives, what HandleException reports is recorded here instead of shown in a box.
+class ShownErrors {
+ public:
+  ShownErrors();
+  ~ShownErrors();
+  ShownErrors(const ShownErrors&) = delete;
+  ShownErrors& operator=(const ShownErrors&) = delete;
+
+  const std::vector<std::string>& messages() const { return messages_; }
+  void clear() { messages_.clear(); }
+
+ private:
+  std::vector<std::string> messages_;
+  TExceptionEvent previous_;
+};
+
+}  // namespace testing_vcl

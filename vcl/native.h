@@ -1,0 +1,39 @@
+#pragma once
+// Inside the layer only: the toolkit's objects behind the layer's classes.
+
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "Forms.h"
+
+class QApplication;
+class QTableView;
+class GridModel;
+
+struct TControl::Native {
+  QWidget* widget;  // a child of the owner form's window; deleted with the control
+};
+
+struct TForm::Native {
+  std::unique_ptr<QWidget> window;
+  std::vector<TControl*> controls;  // in creation order
+  QRect outer;                      // the place and size the layout asks for, frame included
+};
+
+struct TApplication::Native {
+  int argc = 1;
+  char* argv[2] = {const_cast<char*>("diskqueue"), nullptr};
+  std::unique_ptr<QApplication> app;  // null when someone else made the QApplication
+};
+
+// The one place that runs event handlers: an exception a handler throws is reported by
+// Application->HandleException and goes no further, so nothing is thrown through the toolkit.
+void CallEvent(const TNotifyEvent& event, TObject* Sender) noexcept;
+
+// The window a control of Owner is placed in.
+QWidget* ParentWindow(TComponent* Owner);
+
+// The font a layout names, with the family the toolkit should draw it in.
+QFont ToQFont(const TFont& font);
