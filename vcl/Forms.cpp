@@ -27,21 +27,25 @@ class FormWindow final : public QWidget {
 
   bool event(QEvent* event) override {
     const bool handled = QWidget::event(event);
-    if (!framed_ && isVisible() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
-      const QRect frame = frameGeometry();
-      const QRect client = geometry();
-      if (frame != client) {
-        framed_ = true;
-        const QRect& outer = form_->native().outer;
-        resize(outer.width() - (frame.width() - client.width()),
-               outer.height() - (frame.height() - client.height()));
-        move(outer.topLeft());
-      }
-    }
+    const auto type = event->type();
+    if (!framed_ && isVisible() && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize))
+      fit_into_frame();
     return handled;
   }
 
  private:
+  // Once: the client area shrinks by the frame, so that frame and all take the outer size.
+  void fit_into_frame() {
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    if (frame == client) return;
+    framed_ = true;
+    const QRect& outer = form_->native().outer;
+    resize(outer.width() - (frame.width() - client.width()),
+           outer.height() - (frame.height() - client.height()));
+    move(outer.topLeft());
+  }
+
   TForm* form_;
   bool framed_ = false;
 };
@@ -198,7 +202,10 @@ void TApplication::HandleException(TObject* Sender) noexcept {
 }
 
 void TApplication::FormCreated(TForm* form) {
-  if (main_form_ == nullptr) main_form_ = form;
+  if (main_form_ == nullptr) {
+    main_form_ = form;
+    terminated_ = false;  // a new main form runs again
+  }
   CallEvent(form->OnCreate, form);
 }
 

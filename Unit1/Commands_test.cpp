@@ -1,0 +1,229 @@
+// The listing and the five commands, through real clicks and typing.
+
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include <cstring>
+
+#include "RecordText.h"
+#include "Unit1_test_support.h"
+
+namespace {
+
+using testing_vcl::Click;
+using testing_vcl::Type;
+
+vint Record(const Disk& d) {
+  vint v{};
+  StrToField(v.firma, d.firma, "firma");
+  StrToField(v.marka, d.marka, "marka");
+  v.objom = d.objom;
+  v.zena = d.zena;
+  return v;
+}
+
+const Disk kSeagate{"seagate", "barracuda", 80, 4000};
+const Disk kWd{"WD", "Caviar", 250, 2500};
+const Disk kHitachi{"Хитачи", "Деск", 500, -100};
+
+TEST_F(FormTest, ShowListsQueueFrontToBackAndBlanksTheRest) {
+  for (const Disk& d : {kSeagate, kWd, kHitachi}) ochered.push(Record(d));
+  Form1->StringGrid1->RowCount = 5;
+  Form1->StringGrid1->Cells[1][4] = "stale";
+  show(ochered);
+  ExpectShows({kSeagate, kWd, kHitachi}, 5);
+  EXPECT_EQ(AnsiString(Form1->StringGrid1->Cells[4][3]), "-100");
+  EXPECT_EQ(AnsiString(Form1->StringGrid1->Cells[1][0]), "firma");
+
+  // The queue comes out as it went in, and a second listing gives the same grid.
+  EXPECT_EQ(Held(), (std::deque<Disk>{kSeagate, kWd, kHitachi}));
+  show(ochered);
+  ExpectShows({kSeagate, kWd, kHitachi}, 5);
+}
+
+TEST_F(FormTest, ShowOfEmptyQueueBlanksEveryRowAndSaysSo) {
+  Form1->StringGrid1->RowCount = 4;
+  for (int r = 1; r < 4; ++r)
+    for (int c = 1; c <= 4; ++c) Form1->StringGrid1->Cells[c][r] = "x";
+  show(ochered);
+  ExpectShows({}, 4);
+}
+
+TEST_F(FormTest, AddPutsTheTypedRecordAtTheBack) {
+  Click(Form1->Button1);
+  ExpectShows({kSeagate}, 3);
+  Add(kHitachi);
+  ExpectShows({kSeagate, kHitachi}, 4);
+  EXPECT_EQ(Held(), (std::deque<Disk>{kSeagate, kHitachi}));
+  EXPECT_TRUE(errors_.messages().empty());
+  // The fields keep what was typed.
+  EXPECT_EQ(AnsiString(Form1->Edit1->Text), kHitachi.firma);
+}
+
+TEST_F(FormTest, RemoveTakesTheFrontRecord) {
+  Add(kSeagate);
+  Add(kWd);
+  Click(Form1->Button2);
+  ExpectShows({kWd}, 3);
+  Click(Form1->Button2);
+  ExpectShows({}, 2);
+  Click(Form1->Button2);  // on an empty queue: nothing to take, the grid stays at two rows
+  ExpectShows({}, 2);
+  EXPECT_TRUE(errors_.messages().empty());
+}
+
+TEST_F(FormTest, ClearEmptiesTheQueue) {
+  Click(Form1->Button4);
+  ExpectShows({}, 2);
+  Add(kSeagate);
+  Add(kWd);
+  Click(Form1->Button4);
+  ExpectShows({}, 2);
+  EXPECT_TRUE(ochered.empty());
+  Add(kHitachi);
+  ExpectShows({kHitachi}, 3);
+}
+
+struct SearchCase {
+  const char* name;
+  std::vector<Disk> queue;
+  const char* key;
+  const char* result;
+};
+
+class SearchTest : public FormTest, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(SearchTest, ShowsFirstRecordWithThePriceOrNetTakogoVinta) {
+  for (const Disk& d : GetParam().queue) ochered.push(Record(d));
+  Search(GetParam().key);
+  EXPECT_EQ(ResultText(), GetParam().result);
+  EXPECT_TRUE(errors_.messages().empty());
+}
+
+const Disk kSeagate2{"seagate2", "x", 1, 4000};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SearchTest,
+    ::testing::Values(SearchCase{"default_record_default_key", {kSeagate}, "700", "net|takogo|vinta"},
+                      SearchCase{"default_record_its_price", {kSeagate}, "4000", "seagate|barracuda|80"},
+                      SearchCase{"empty_queue", {}, "4000", "net|takogo|vinta"},
+                      SearchCase{"two_with_the_price", {kWd, kSeagate, kSeagate2}, "4000",
+                                 "seagate|barracuda|80"},
+                      SearchCase{"only_the_back_one", {kSeagate, kWd}, "2500", "WD|Caviar|250"},
+                      SearchCase{"none_of_several", {kSeagate, kWd}, "1", "net|takogo|vinta"},
+                      SearchCase{"negative_cyrillic", {kSeagate, kHitachi}, " -100 ", "Хитачи|Деск|500"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(FormTest, SearchChangesNeitherQueueNorGrid) {
+  Add(kSeagate);
+  Search("4000");
+  ExpectShows({kSeagate}, 3);
+  EXPECT_EQ(Held(), (std::deque<Disk>{kSeagate}));
+}
+
+TEST_F(FormTest, RefusedNumberLosesNothingButGrowsTheGrid) {
+  Add(kSeagate);
+  Add("WD", "Caviar", "abc", "2500");
+  ASSERT_EQ(errors_.messages().size(), 1u);
+  EXPECT_NE(errors_.messages()[0].find("«abc»"), std::string::npos) << errors_.messages()[0];
+  EXPECT_EQ(Held(), (std::deque<Disk>{kSeagate}));
+  ExpectShows({kSeagate}, 4);  // the row count had grown before the capacity was read
+  EXPECT_EQ(AnsiString(Form1->Edit3->Text), "abc");
+  EXPECT_STREQ(vvod.firma, "WD");
+  EXPECT_STREQ(vvod.marka, "Caviar");
+
+  Add("WD", "Caviar", "250", "");  // a refused price: the capacity has been read already
+  EXPECT_EQ(errors_.messages().size(), 2u);
+  EXPECT_EQ(vvod.objom, 250);
+  EXPECT_EQ(Held(), (std::deque<Disk>{kSeagate}));
+  EXPECT_EQ(Form1->StringGrid1->RowCount, 5);
+}
+
+TEST_F(FormTest, RemoveAfterRefusedAddOnEmptyQueueShrinksTheGridBack) {
+  Add("seagate", "barracuda", "abc", "4000");
+  EXPECT_EQ(errors_.messages().size(), 1u);
+  EXPECT_EQ(Form1->StringGrid1->RowCount, 3);
+  Click(Form1->Button2);
+  ExpectShows({}, 2);
+}
+
+TEST_F(FormTest, RefusedTextLosesNothingButGrowsTheGrid) {
+  struct Case {
+    std::string firma, marka, message;
+  };
+  const Case cases[] = {
+      {"Квантумово", "x", "firma: ne bolee 9 simvolov"},
+      {"seagate", "barracudas", "marka: ne bolee 9 simvolov"},
+      {"Müller", "x", "firma: nedopustimyj simvol"},
+      {"disk\xF0\x9F\x92\xBE", "x", "firma: nedopustimyj simvol"},
+      {"a\tb", "x", "firma: nedopustimyj upravlyayushchij simvol"},
+  };
+  Add(kSeagate);
+  int rows = Form1->StringGrid1->RowCount;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.firma + " / " + c.marka);
+    errors_.clear();
+    Add(c.firma, c.marka, "1", "2");
+    ASSERT_EQ(errors_.messages().size(), 1u);
+    EXPECT_EQ(errors_.messages()[0].rfind(c.message, 0), 0u) << errors_.messages()[0];
+    EXPECT_EQ(Held(), (std::deque<Disk>{kSeagate}));
+    EXPECT_EQ(Form1->StringGrid1->RowCount, ++rows);
+    EXPECT_EQ(AnsiString(Form1->Edit1->Text), c.firma);
+    EXPECT_EQ(AnsiString(Form1->Edit2->Text), c.marka);
+  }
+  EXPECT_EQ(Listed(), (std::deque<Disk>{kSeagate}));
+}
+
+TEST_F(FormTest, NineCharacterTextsAreKeptWhole) {
+  const Disk latin{"barracuda", "seagateXL", 1, 2};
+  const Disk cyrillic{"Квантумов", "Фуджицууу", 3, 4};
+  Add(latin);
+  Add(cyrillic);
+  EXPECT_TRUE(errors_.messages().empty());
+  ExpectShows({latin, cyrillic}, 4);
+  Search("4");
+  EXPECT_EQ(ResultText(), "Квантумов|Фуджицууу|3");
+}
+
+TEST_F(FormTest, RefusedSearchKeepsTheResultLabels) {
+  Search("abc");
+  ASSERT_EQ(errors_.messages().size(), 1u);
+  EXPECT_EQ(ResultText(), "результат| поиска|по цене");
+  Add(kSeagate);
+  Search("4000");
+  Search("");
+  EXPECT_EQ(errors_.messages().size(), 2u);
+  EXPECT_EQ(ResultText(), "seagate|barracuda|80");
+}
+
+TEST_F(FormTest, ResultLabelsGrowToTheirCaptions) {
+  Add("Квантумов", "Фуджицууу", "2147483647", "5");
+  Search("5");
+  for (TLabel* l : {Form1->Label6, Form1->Label7, Form1->Label8}) {
+    QWidget* w = testing_vcl::WidgetOf(l);
+    EXPECT_GE(w->width(), w->fontMetrics().horizontalAdvance(static_cast<QLabel*>(w)->text()));
+  }
+  EXPECT_EQ(testing_vcl::WidgetOf(Form1->Label6)->pos(), QPoint(168, 120));
+}
+
+TEST_F(FormTest, ExitEmptiesTheQueueAndClosesTheWindow) {
+  Add(kSeagate);
+  Add(kWd);
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    ran = true;
+    Click(Form1->Button5);
+  });
+  QTimer guard;  // never hang
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  guard.start(5000);
+  Application->Run();
+  EXPECT_TRUE(guard.isActive());
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(ochered.empty());
+  EXPECT_FALSE(testing_vcl::WindowOf(Form1)->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// The main form on the offscreen platform, and a plain model of what it must show.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <ostream>
+#include <string>
+
+#include "Testing.h"
+#include "Unit1.h"
+
+struct Disk {
+  std::string firma, marka;
+  int objom, zena;
+  bool operator==(const Disk&) const = default;
+  friend void PrintTo(const Disk& d, std::ostream* os) {
+    *os << '{' << d.firma << ", " << d.marka << ", " << d.objom << ", " << d.zena << '}';
+  }
+};
+
+// A fresh Form1 over an empty queue for every test, shown so that focus and Tab work.
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Types into the four record fields and clicks "добавить".
+  void Add(const std::string& firma, const std::string& marka, const std::string& objom,
+           const std::string& zena);
+  void Add(const Disk& d) { Add(d.firma, d.marka, std::to_string(d.objom), std::to_string(d.zena)); }
+  // Types the price into the search field and clicks "поиск".
+  void Search(const std::string& zena);
+
+  // The records the grid lists, front to back, until its first blank row.
+  static std::deque<Disk> Listed();
+  // The grid lists exactly queue, rows below are blank, the row count is rows, and the status line
+  // tells whether the queue is empty.
+  static void ExpectShows(const std::deque<Disk>& queue, int rows);
+  // The records ochered holds, front to back; ochered is left as it was.
+  static std::deque<Disk> Held();
+  static std::string ResultText();  // the three result labels, joined by "|"
+
+  testing_vcl::ShownErrors errors_;
+};
