@@ -161,6 +161,8 @@ void TApplication::Initialize() {
       throw Exception("Не найден дисплей: запустите программу в графическом сеансе (переменная DISPLAY не задана).");
     native_->app = std::make_unique<QApplication>(native_->argc, native_->argv);
   }
+  // Forms must go before the toolkit does, whoever ends it.
+  qAddPostRoutine([] { Application->DestroyForms(); });
   // Nothing here has the family the layouts ask for; Liberation Sans has its metrics.
   QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -168,6 +170,8 @@ void TApplication::Initialize() {
   // A display name would be appended to every window title; the name alone is not.
   QCoreApplication::setApplicationName(QStringLiteral("diskqueue"));
 }
+
+void TApplication::DestroyForms() { DestroyComponents(); }
 
 void TApplication::Run() {
   if (QCoreApplication::instance() == nullptr) throw Exception("Приложение не инициализировано.");

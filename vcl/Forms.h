@@ -147,6 +147,9 @@ class TApplication : public TComponent {
 
   TForm* MainForm() const { return main_form_; }
 
+  // Destroys every form; the toolkit calls it when it shuts down.
+  void DestroyForms();
+
   struct Native;  // the toolkit's application; inside the layer only
 
  private:
