@@ -55,6 +55,12 @@ void CellStore::Row::set(int col, std::string_view text) {
     return;
   }
 
+  // The text may be another cell of this very row, which the move below would shift.
+  char copy[kInline];
+  if (text.data() >= bytes_ && text.data() < bytes_ + kInline) {
+    std::memcpy(copy, text.data(), text.size());
+    text = {copy, text.size()};
+  }
   const std::size_t at = offset(col);
   const std::size_t old_len = len_[col];
   if (text.size() == old_len && std::memcmp(bytes_ + at, text.data(), old_len) == 0) return;

@@ -1,1 +1,446 @@
+// Forms and the application object: creating forms, errors thrown by handlers, the error box,
+// labels, edits, the Tab chain and the end of the message loop.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Forms.h"
+#include "Testing.h"
+
+namespace {
+
+using testing_vcl::WidgetOf;
+using testing_vcl::WindowOf;
+
+class TestForm : public TForm {
+ public:
+  explicit TestForm(TComponent* Owner) : TForm(Owner), reference_in_constructor(Instance == this) {}
+
+  TLabel* Label = nullptr;
+  TEdit* EditA = nullptr;
+  TButton* Button = nullptr;
+  TEdit* EditOff = nullptr;
+  TEdit* EditB = nullptr;
+  TLabel* BigLabel = nullptr;
+  TLabel* EmptyLabel = nullptr;
+  TLabel* TabLabel = nullptr;
+  TStringGrid* Grid = nullptr;
+
+  void ButtonClick(TObject* Sender) {
+    ++clicks;
+    EXPECT_EQ(Sender, Button);
+    if (on_click) on_click();
+  }
+  void FormCreate(TObject* Sender) {
+    ++creates;
+    reference_in_on_create = Instance == this && Sender == this && Grid != nullptr;
+  }
+
+  std::function<void()> on_click;
+  int clicks = 0;
+  int creates = 0;
+  bool reference_in_constructor;
+  bool reference_in_on_create = false;
+
+  static TestForm* Instance;
+  static const TFormLayout<TestForm> Layout;
+};
+
+TestForm* TestForm::Instance = nullptr;
+
+// clang-format off
+const TFormLayout<TestForm> TestForm::Layout = {
+  .Left = 0, .Top = 0, .Width = 480, .Height = 240,
+  .Caption = "test",
+  .Color = clBtnFace,
+  .Font = {"MS Sans Serif", -11},
+  .OnCreate = &TestForm::FormCreate,
+  .Controls = {
+    // Created in an order unlike the Tab chain.
+    {&TestForm::Label,       10,  20,  4, 13, "метка"},
+    {&TestForm::EditA,      100,  10, 60, 21, "a",       2},
+    {&TestForm::Button,      10,  50, 75, 25, "кнопка",  0, &TestForm::ButtonClick},
+    {&TestForm::EditOff,    100,  40, 60, 21, "off"},
+    {&TestForm::EditB,      100,  70, 60, 21, "b",       1},
+    {&TestForm::BigLabel,    10, 100,  4, 20, "",       -1, nullptr, TFont{"MS Sans Serif", -16}},
+    {&TestForm::EmptyLabel,  10, 130,  4, 20, ""},
+    {&TestForm::TabLabel,    10, 160, 30, 13, "tab",     4},
+    {&TestForm::Grid,       200,  10, 250, 150, "",      3, nullptr, std::nullopt,
+     TGridLayout{.DefaultColWidth = 80, .RowCount = 2, .ScrollBars = ssVertical}},
+  },
+};
+// clang-format on
+
+// Throws while it is constructed, after noting whether CreateForm had set the reference.
+class ThrowingForm : public TForm {
+ public:
+  explicit ThrowingForm(TComponent* Owner) : TForm(Owner) {
+    reference_in_constructor = Instance == this;
+    throw std::runtime_error("no form");
+  }
+  static inline ThrowingForm* Instance = nullptr;
+  static inline bool reference_in_constructor = false;
+  static const TFormLayout<ThrowingForm> Layout;
+};
+const TFormLayout<ThrowingForm> ThrowingForm::Layout = {0, 0, 100, 100, "x", clBtnFace, {"MS Sans Serif", -11}, nullptr, {}};
+
+// Its layout asks for a grid without rows, which the grid refuses.
+class BadLayoutForm : public TForm {
+ public:
+  explicit BadLayoutForm(TComponent* Owner) : TForm(Owner) {}
+  TLabel* Label = nullptr;
+  TStringGrid* Grid = nullptr;
+  void FormCreate(TObject*) { created = true; }
+  static inline bool created = false;
+  static const TFormLayout<BadLayoutForm> Layout;
+};
+const TFormLayout<BadLayoutForm> BadLayoutForm::Layout = {
+    0, 0, 100, 100, "x", clBtnFace, {"MS Sans Serif", -11}, &BadLayoutForm::FormCreate,
+    {{&BadLayoutForm::Label, 0, 0, 10, 10, "l"},
+     {&BadLayoutForm::Grid, 0, 20, 90, 70, "", 0, nullptr, std::nullopt, TGridLayout{64, 0, ssBoth}}}};
+
+class FormTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Application->MainForm(), nullptr) << "a form of another test is still there";
+    Application->CreateForm(TestForm::Instance);
+    form_ = TestForm::Instance;
+    ASSERT_NE(form_, nullptr);
+  }
+  void TearDown() override {
+    delete TestForm::Instance;
+    TestForm::Instance = nullptr;
+    EXPECT_EQ(Application->MainForm(), nullptr);
+  }
+
+  void ShowForm() {
+    form_->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(WindowOf(form_)));
+  }
+
+  TestForm* form_ = nullptr;
+};
+
+// ---- Creating forms
+
+TEST_F(FormTest, ReferenceIsSetWhileTheFormIsBuiltAndFirstFormIsMain) {
+  EXPECT_TRUE(form_->reference_in_constructor);
+  EXPECT_TRUE(form_->reference_in_on_create);
+  EXPECT_EQ(form_->creates, 1);
+  EXPECT_EQ(Application->MainForm(), form_);
+  EXPECT_EQ(form_->Owner(), Application);
+  EXPECT_EQ(AnsiString(form_->Caption), "test");
+
+  TestForm* second = nullptr;
+  Application->CreateForm(second);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->creates, 1);
+  EXPECT_EQ(Application->MainForm(), form_);
+
+  delete TestForm::Instance;
+  TestForm::Instance = nullptr;
+  EXPECT_EQ(Application->MainForm(), nullptr);
+  delete second;
+  EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+TEST(CreateForm, FailedFormLeavesReferenceNullAndIsNotMain) {
+  ASSERT_EQ(Application->MainForm(), nullptr);
+
+  // Not null before, so that the test sees CreateForm clear it.
+  ThrowingForm::Instance = reinterpret_cast<ThrowingForm*>(&ThrowingForm::Instance);
+  EXPECT_THROW(Application->CreateForm(ThrowingForm::Instance), std::runtime_error);
+  EXPECT_TRUE(ThrowingForm::reference_in_constructor);
+  EXPECT_EQ(ThrowingForm::Instance, nullptr);
+  EXPECT_EQ(Application->MainForm(), nullptr);
+
+  BadLayoutForm* bad = reinterpret_cast<BadLayoutForm*>(&bad);
+  EXPECT_THROW(Application->CreateForm(bad), Exception);
+  EXPECT_EQ(bad, nullptr);
+  EXPECT_FALSE(BadLayoutForm::created);
+  EXPECT_EQ(Application->MainForm(), nullptr);
+
+  // The failures took no place: the next form is the main one.
+  Application->CreateForm(TestForm::Instance);
+  EXPECT_EQ(Application->MainForm(), TestForm::Instance);
+  delete TestForm::Instance;
+  TestForm::Instance = nullptr;
+  EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+// ---- Errors thrown by event handlers
+
+struct HandlerCase {
+  const char* name;
+  std::function<void()> raise;
+  std::optional<std::string> shown;  // none: any non-empty Cyrillic text
+};
+
+bool has_cyrillic(const std::string& utf8) {
+  for (QChar ch : QString::fromStdString(utf8))
+    if (ch.unicode() >= 0x0400 && ch.unicode() <= 0x04FF) return true;
+  return false;
+}
+
+TEST_F(FormTest, ErrorOfAClickHandlerIsShownAndTheProgramGoesOn) {
+  const std::vector<HandlerCase> cases = {
+      {"Exception", [] { throw Exception("boom"); }, "boom"},
+      {"Exception in Cyrillic", [] { throw Exception("«x» — не целое число."); }, "«x» — не целое число."},
+      {"runtime_error", [] { throw std::runtime_error("x"); }, "x"},
+      {"out_of_range", [] { throw std::out_of_range("out"); }, "out"},
+      {"bad_alloc", [] { throw std::bad_alloc(); }, std::nullopt},
+      {"int", [] { throw 42; }, ""},
+  };
+  testing_vcl::ShownErrors errors;
+  for (const HandlerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    errors.clear();
+    form_->clicks = 0;
+    form_->on_click = c.raise;
+    testing_vcl::Click(form_->Button);
+    testing_vcl::Click(form_->Button);
+    EXPECT_EQ(form_->clicks, 2);
+    ASSERT_EQ(errors.messages().size(), 2u);
+    for (const std::string& m : errors.messages()) {
+      if (c.shown) {
+        EXPECT_EQ(m, *c.shown);
+      } else {
+        EXPECT_FALSE(m.empty());
+        EXPECT_TRUE(has_cyrillic(m)) << m;
+      }
+    }
+  }
+  // A handler that no longer throws runs quietly.
+  errors.clear();
+  form_->on_click = nullptr;
+  testing_vcl::Click(form_->Button);
+  EXPECT_EQ(form_->clicks, 3);
+  EXPECT_TRUE(errors.messages().empty());
+}
+
+TEST_F(FormTest, ErrorThatCannotBeShownDoesNotEndTheProgram) {
+  const TExceptionEvent previous = Application->OnException;
+  Application->OnException = [](TObject*, Exception*) { throw std::runtime_error("cannot show"); };
+  form_->on_click = [] { throw Exception("boom"); };
+  testing_vcl::Click(form_->Button);
+  testing_vcl::Click(form_->Button);
+  Application->OnException = previous;
+  EXPECT_EQ(form_->clicks, 2);
+}
+
+// ---- The error box
+
+// Answers the modal message box that opens next with its OK button, noting what it showed.
+class BoxAnswerer {
+ public:
+  BoxAnswerer() {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      ++boxes;
+      text = box->text();
+      title = box->windowTitle();
+      format = box->textFormat();
+      if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+        ok->click();
+      } else {
+        ADD_FAILURE() << "the box has no OK button";
+        box->reject();
+      }
+    });
+    timer_.start();
+  }
+
+  int boxes = 0;
+  QString text, title;
+  Qt::TextFormat format = Qt::AutoText;
+
+ private:
+  QTimer timer_;
+};
+
+TEST_F(FormTest, WithoutOnExceptionTheErrorIsShownInAModalBox) {
+  ASSERT_FALSE(Application->OnException);
+  const std::string message = "Строка 1: <b>не</b> & число\nстрока 2";
+  {
+    BoxAnswerer answer;
+    Exception e(message);
+    Application->ShowException(&e);
+    EXPECT_EQ(answer.boxes, 1);
+    EXPECT_EQ(answer.text, QString::fromStdString(message));
+    EXPECT_EQ(answer.title, QString::fromStdString(Application->Title));
+    EXPECT_EQ(answer.format, Qt::PlainText);
+  }
+  {
+    BoxAnswerer answer;
+    try {
+      throw std::runtime_error("x");
+    } catch (...) {
+      Application->HandleException(form_);
+    }
+    EXPECT_EQ(answer.boxes, 1);
+    EXPECT_EQ(answer.text, "x");
+    EXPECT_EQ(answer.title, QString::fromStdString(Application->Title));
+  }
+  {
+    // A click handler's error reaches the box the same way, and the click returns after it.
+    const AnsiString title = Application->Title;
+    Application->Title = "Другое имя";
+    BoxAnswerer answer;
+    form_->on_click = [] { throw Exception("boom"); };
+    testing_vcl::Click(form_->Button);
+    Application->Title = title;
+    EXPECT_EQ(form_->clicks, 1);
+    EXPECT_EQ(answer.boxes, 1);
+    EXPECT_EQ(answer.text, "boom");
+    EXPECT_EQ(answer.title, "Другое имя");
+  }
+}
+
+// ---- Labels and edits
+
+testing::AssertionResult SizedToCaption(const TLabel* label, const QString& caption) {
+  const auto* l = static_cast<const QLabel*>(WidgetOf(label));
+  const QFontMetrics metrics(l->font());
+  const QString measured = caption.isEmpty() ? QStringLiteral(" ") : caption;
+  const int width = std::max(metrics.horizontalAdvance(measured), metrics.boundingRect(measured).right() + 1);
+  if (label->Width() == width && label->Height() == metrics.height()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "label is " << label->Width() << "x" << label->Height() << ", \""
+                                     << measured.toStdString() << "\" measures " << width << "x"
+                                     << metrics.height();
+}
+
+TEST_F(FormTest, LabelSizesItselfToItsCaptionKeepingLeftAndTop) {
+  EXPECT_TRUE(SizedToCaption(form_->Label, "метка"));
+  EXPECT_TRUE(SizedToCaption(form_->BigLabel, ""));
+  EXPECT_TRUE(SizedToCaption(form_->EmptyLabel, ""));
+  EXPECT_EQ(form_->BigLabel->Left(), 10);
+  EXPECT_EQ(form_->BigLabel->Top(), 100);
+  EXPECT_EQ(WidgetOf(form_->BigLabel)->font().pixelSize(), 16);  // measured in its own font
+
+  const auto* l = static_cast<const QLabel*>(WidgetOf(form_->Label));
+  EXPECT_EQ(l->textFormat(), Qt::PlainText);
+  const std::vector<std::string> captions = {
+      "net", "результат", "", "W", "<b>x</b>", "a&b", " поиска", "ochered pusta", "очень длинная подпись метки",
+      "",    "x",
+  };
+  for (const std::string& caption : captions) {
+    SCOPED_TRACE("caption \"" + caption + "\"");
+    form_->Label->Caption = caption;
+    EXPECT_EQ(AnsiString(form_->Label->Caption), caption);
+    EXPECT_EQ(l->text(), QString::fromStdString(caption));  // shown as it is, markup and all
+    EXPECT_EQ(form_->Label->Left(), 10);
+    EXPECT_EQ(form_->Label->Top(), 20);
+    EXPECT_TRUE(SizedToCaption(form_->Label, QString::fromStdString(caption)));
+  }
+  // Markup is not drawn as markup: the tags take room.
+  form_->Label->Caption = "x";
+  const int plain = form_->Label->Width();
+  form_->Label->Caption = "<b>x</b>";
+  EXPECT_GT(form_->Label->Width(), 2 * plain);
+}
+
+TEST_F(FormTest, EditKeepsTextOfAnyLength) {
+  std::string latin(100000, 'q');
+  latin[0] = 'a';
+  latin.back() = 'z';
+  std::string cyrillic;
+  for (int i = 0; i < 100000; ++i) cyrillic += "ж";
+  for (const std::string* text : {&latin, &cyrillic}) {
+    form_->EditA->Text = *text;
+    EXPECT_EQ(AnsiString(form_->EditA->Text).size(), text->size());
+    EXPECT_TRUE(AnsiString(form_->EditA->Text) == *text);
+    form_->EditA->Text = "";
+    testing_vcl::Type(form_->EditA, *text);
+    EXPECT_EQ(AnsiString(form_->EditA->Text).size(), text->size());
+    EXPECT_TRUE(AnsiString(form_->EditA->Text) == *text);
+  }
+  EXPECT_EQ(AnsiString(form_->EditB->Text), "b");  // the layout's text
+}
+
+// ---- Focus
+
+TEST_F(FormTest, TabFollowsTabOrderAndSkipsControlsOutsideTheChain) {
+  ShowForm();
+  // Show gives the focus to the start of the chain.
+  EXPECT_EQ(testing_vcl::FocusWidget(), WidgetOf(form_->Button));
+  const std::vector<const TControl*> chain = {form_->EditB, form_->EditA, form_->Grid, form_->Button,
+                                              form_->EditB};
+  for (const TControl* next : chain) {
+    testing_vcl::PressKey(Qt::Key_Tab);
+    EXPECT_EQ(testing_vcl::FocusWidget(), WidgetOf(next)) << "expected " << next;
+  }
+  testing_vcl::PressKey(Qt::Key_Backtab);
+  EXPECT_EQ(testing_vcl::FocusWidget(), WidgetOf(form_->Button));
+  testing_vcl::PressKey(Qt::Key_Backtab);
+  EXPECT_EQ(testing_vcl::FocusWidget(), WidgetOf(form_->Grid));
+
+  for (const TControl* never : std::vector<const TControl*>{form_->Label, form_->EditOff, form_->BigLabel,
+                                                             form_->EmptyLabel, form_->TabLabel})
+    EXPECT_EQ(WidgetOf(never)->focusPolicy() & Qt::TabFocus, 0) << "control at " << never->Top();
+
+  // Space on the focused button clicks it.
+  testing_vcl::PressKey(Qt::Key_Tab);
+  ASSERT_EQ(testing_vcl::FocusWidget(), WidgetOf(form_->Button));
+  testing_vcl::PressKey(Qt::Key_Space);
+  EXPECT_EQ(form_->clicks, 1);
+}
+
+// ---- The message loop
+
+struct RunResult {
+  bool shown = false;  // the main form was on screen inside the loop
+  bool timed_out = false;
+};
+
+// Runs the application, closing form from inside the loop; never waits more than a few seconds.
+RunResult RunClosing(TForm* form) {
+  RunResult result;
+  QObject context;  // the timers go with the call, whatever happens
+  QTimer::singleShot(0, &context, [&] {
+    result.shown = WindowOf(form)->isVisible();
+    form->Close();
+  });
+  QTimer::singleShot(5000, &context, [&] {
+    result.timed_out = true;
+    QCoreApplication::quit();
+  });
+  Application->Run();
+  return result;
+}
+
+// The only test that calls Run.
+TEST_F(FormTest, ClosingTheMainFormEndsRunAndANewMainFormRunsAgain) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    if (round > 0) {
+      delete TestForm::Instance;
+      Application->CreateForm(TestForm::Instance);
+      form_ = TestForm::Instance;
+    }
+    const RunResult run = RunClosing(form_);
+    EXPECT_FALSE(run.timed_out) << "Run did not return when the main form closed";
+    EXPECT_TRUE(run.shown) << "Run did not show the main form";
+    EXPECT_FALSE(WindowOf(form_)->isVisible());
+  }
+  // Once its main form is closed, Run has nothing to run.
+  EXPECT_FALSE(RunClosing(form_).shown);
+}
+
+}  // namespace

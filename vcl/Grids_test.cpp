@@ -1,1 +1,297 @@
+// The string grid on a real form: its cells, its row count, and what the Qt view behind it shows.
+
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Forms.h"
+#include "Testing.h"
+
+namespace {
+
+class GridForm : public TForm {
+ public:
+  explicit GridForm(TComponent* Owner) : TForm(Owner) {}
+  TStringGrid* Grid = nullptr;
+  static const TFormLayout<GridForm> Layout;
+};
+
+// clang-format off
+const TFormLayout<GridForm> GridForm::Layout = {
+  .Left = 0, .Top = 0, .Width = 500, .Height = 300,
+  .Caption = "grid",
+  .Color = clBtnFace,
+  .Font = {"MS Sans Serif", -11},
+  .OnCreate = nullptr,
+  .Controls = {
+    {&GridForm::Grid, 10, 10, 409, 265, "", 0, nullptr, std::nullopt,
+     TGridLayout{.DefaultColWidth = 80, .RowCount = 2, .ScrollBars = ssVertical}},
+  },
+};
+// clang-format on
+
+class GridTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Application->CreateForm(form_);
+    ASSERT_NE(form_, nullptr);
+    grid_ = form_->Grid;
+    view_ = qobject_cast<QTableView*>(testing_vcl::WidgetOf(grid_));
+    ASSERT_NE(view_, nullptr);
+    model_ = view_->model();
+  }
+  void TearDown() override {
+    delete form_;
+    EXPECT_EQ(Application->MainForm(), nullptr);
+  }
+
+  // Shows the form with the grid focused and waits until the window is up.
+  void ShowForm() {
+    form_->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(testing_vcl::WindowOf(form_)));
+    QCoreApplication::processEvents();
+  }
+
+  AnsiString cell(int col, int row) { return grid_->Cells[col][row]; }
+  QString shown(int col, int row) {
+    if (row == 0) return model_->headerData(col - 1, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (col == 0) return model_->headerData(row - 1, Qt::Vertical, Qt::DisplayRole).toString();
+    return model_->data(model_->index(row - 1, col - 1), Qt::DisplayRole).toString();
+  }
+
+  GridForm* form_ = nullptr;
+  TStringGrid* grid_ = nullptr;
+  QTableView* view_ = nullptr;
+  QAbstractItemModel* model_ = nullptr;
+};
+
+TEST_F(GridTest, CellsReadBackWhatWasWritten) {
+  EXPECT_EQ(grid_->RowCount, 2);
+  for (int c = 0; c < TStringGrid::ColCount; ++c)
+    for (int r = 0; r < 2; ++r) EXPECT_EQ(cell(c, r), "") << c << "," << r;
+
+  grid_->Cells[1][0] = "firma";
+  grid_->Cells[0][1] = "1";
+  grid_->Cells[2][1] = "барракуда";
+  grid_->Cells[4][1] = IntToStr(4000);
+  grid_->Cells[3][1] = grid_->Cells[4][1];
+  EXPECT_EQ(cell(1, 0), "firma");
+  EXPECT_EQ(cell(0, 1), "1");
+  EXPECT_EQ(cell(2, 1), "барракуда");
+  EXPECT_EQ(cell(3, 1), "4000");
+  EXPECT_EQ(cell(4, 1), "4000");
+  grid_->Cells[2][1] = "";
+  EXPECT_EQ(cell(2, 1), "");
+  const std::string long_text(5000, 'x');
+  grid_->Cells[1][1] = long_text;
+  EXPECT_EQ(cell(1, 1), long_text);
+}
+
+TEST_F(GridTest, OutsideTheGridThrows) {
+  grid_->Cells[1][1] = "kept";
+  const std::vector<std::pair<int, int>> outside = {{-1, 0}, {5, 0}, {0, -1}, {0, 2}, {4, 2}, {1, 1000}};
+  for (const auto& [c, r] : outside) {
+    SCOPED_TRACE(std::to_string(c) + "," + std::to_string(r));
+    EXPECT_THROW((void)cell(c, r), Exception);
+    EXPECT_THROW(grid_->Cells[c][r] = "x", Exception);
+  }
+  for (int rows : {0, -1, -100}) {
+    EXPECT_THROW(grid_->RowCount = rows, Exception) << rows;
+    EXPECT_EQ(grid_->RowCount, 2);
+  }
+  EXPECT_EQ(cell(1, 1), "kept");
+}
+
+TEST_F(GridTest, RowCountAddsBlankRowsAndDropsText) {
+  for (int c = 0; c < 5; ++c) grid_->Cells[c][1] = "r1c" + std::to_string(c);
+  grid_->RowCount = 10;
+  EXPECT_EQ(grid_->RowCount, 10);
+  for (int r = 2; r < 10; ++r)
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(cell(c, r), "") << c << "," << r;
+  for (int r = 1; r < 10; ++r)
+    for (int c = 0; c < 5; ++c) grid_->Cells[c][r] = "r" + std::to_string(r) + "c" + std::to_string(c);
+
+  grid_->RowCount = 3;
+  EXPECT_EQ(grid_->RowCount, 3);
+  EXPECT_THROW((void)cell(1, 3), Exception);
+  EXPECT_EQ(cell(4, 2), "r2c4");
+
+  grid_->RowCount = 10;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(model_->rowCount(), 9);
+  for (int r = 3; r < 10; ++r) {
+    for (int c = 0; c < 5; ++c) {
+      EXPECT_EQ(cell(c, r), "") << c << "," << r;
+      EXPECT_EQ(shown(c, r), "") << c << "," << r;
+    }
+  }
+  grid_->RowCount = 1;
+  EXPECT_EQ(grid_->RowCount, 1);
+  grid_->RowCount = 2;
+  EXPECT_EQ(cell(1, 1), "");
+}
+
+TEST_F(GridTest, ViewHasFixedRowAndColumnAsHeaders) {
+  grid_->RowCount = 4;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 5; ++c) grid_->Cells[c][r] = "c" + std::to_string(c) + "r" + std::to_string(r) + " ж";
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(model_->rowCount(), grid_->RowCount - 1);
+  EXPECT_EQ(model_->columnCount(), TStringGrid::ColCount - 1);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 5; ++c) {
+      if (r == 0 && c == 0) continue;  // the corner shows nowhere
+      EXPECT_EQ(shown(c, r), QString::fromStdString(cell(c, r))) << c << "," << r;
+    }
+  EXPECT_FALSE(view_->horizontalHeader()->isHidden());
+  EXPECT_FALSE(view_->verticalHeader()->isHidden());
+
+  // A cell written later shows up once the view has heard of it.
+  grid_->Cells[2][3] = "later";
+  grid_->Cells[0][3] = "3";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown(2, 3), "later");
+  EXPECT_EQ(shown(0, 3), "3");
+  grid_->RowCount = 7;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(model_->rowCount(), 6);
+  grid_->RowCount = 2;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(model_->rowCount(), 1);
+  grid_->RowCount = 1;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(model_->rowCount(), 0);
+}
+
+TEST_F(GridTest, ColumnsRowsAndScrollBarsAsLaidOut) {
+  ShowForm();
+  grid_->RowCount = 30;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid_->DefaultColWidth, 80);
+  for (int c = 0; c < model_->columnCount(); ++c) EXPECT_EQ(view_->columnWidth(c), 81) << c;
+  EXPECT_EQ(view_->verticalHeader()->width(), 81);
+  for (int r : {0, 1, 28}) EXPECT_EQ(view_->rowHeight(r), 25) << r;
+  EXPECT_EQ(view_->horizontalHeader()->height(), 25);
+  EXPECT_EQ(grid_->ScrollBars, ssVertical);
+  EXPECT_EQ(view_->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  EXPECT_EQ(view_->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  // 29 rows do not fit in 265 pixels; the bar shows once the view has laid itself out again.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view_->verticalScrollBar()->isVisible(); }));
+
+  // Scrolling moves the data rows only; the headers stay where they are.
+  const QPoint header_at = view_->horizontalHeader()->mapTo(view_, QPoint(0, 0));
+  view_->scrollToBottom();
+  QCoreApplication::processEvents();
+  EXPECT_GT(view_->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(view_->horizontalHeader()->mapTo(view_, QPoint(0, 0)), header_at);
+  EXPECT_TRUE(view_->verticalHeader()->isVisible());
+
+  grid_->DefaultColWidth = 100;
+  for (int c = 0; c < model_->columnCount(); ++c) EXPECT_EQ(view_->columnWidth(c), 101) << c;
+  EXPECT_EQ(view_->verticalHeader()->width(), 101);
+  grid_->ScrollBars = ssBoth;
+  EXPECT_EQ(view_->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  grid_->ScrollBars = ssNone;
+  EXPECT_EQ(view_->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(view_->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+TEST_F(GridTest, CellsCanBeSelectedButNotEdited) {
+  grid_->RowCount = 3;
+  grid_->Cells[1][1] = "seagate";
+  grid_->Cells[2][2] = "barracuda";
+  ShowForm();
+  view_->setFocus(Qt::OtherFocusReason);
+  const QModelIndex index = model_->index(0, 0);  // cell (1, 1)
+  const QPoint at = view_->visualRect(index).center();
+  ASSERT_TRUE(view_->viewport()->rect().contains(at));
+  EXPECT_FALSE(model_->flags(index) & Qt::ItemIsEditable);
+  EXPECT_TRUE(model_->flags(index) & Qt::ItemIsSelectable);
+
+  QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_TRUE(view_->selectionModel()->isSelected(index));
+
+  QTest::mouseDClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QCoreApplication::processEvents();
+  // An open editor would be a line edit inside the view, holding the focus.
+  EXPECT_TRUE(view_->findChildren<QLineEdit*>().isEmpty());
+  EXPECT_EQ(testing_vcl::FocusWidget(), view_);
+
+  ASSERT_EQ(testing_vcl::FocusWidget(), view_);
+  QTest::keyClicks(view_, "xyz");
+  testing_vcl::PressKey(Qt::Key_F2);
+  testing_vcl::PressKey(Qt::Key_Return);
+  QTest::keyClicks(view_, "q");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(view_->findChildren<QLineEdit*>().isEmpty());
+  EXPECT_EQ(testing_vcl::FocusWidget(), view_);
+  EXPECT_EQ(cell(1, 1), "seagate");
+  EXPECT_EQ(shown(1, 1), "seagate");
+
+  // Selection reaches across cells with the keyboard too.
+  view_->setCurrentIndex(index);
+  QTest::keyClick(view_, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_TRUE(view_->selectionModel()->isSelected(model_->index(1, 0)));
+}
+
+// Rewriting every row, as the form does after each command, tells the view once, not per cell.
+TEST_F(GridTest, RewriteOfManyRowsIsOneChangeForTheView) {
+  constexpr int kRows = 2000;
+  grid_->RowCount = kRows + 1;
+  QCoreApplication::processEvents();
+  QSignalSpy changed(model_, &QAbstractItemModel::dataChanged);
+  QSignalSpy header_changed(model_, &QAbstractItemModel::headerDataChanged);
+
+  for (int batch = 0; batch < 2; ++batch) {
+    SCOPED_TRACE("batch " + std::to_string(batch));
+    changed.clear();
+    header_changed.clear();
+    for (int r = 1; r <= kRows; ++r)
+      for (int c = 1; c < 5; ++c) grid_->Cells[c][r] = "";
+    for (int r = 1; r <= kRows; ++r) {
+      grid_->Cells[0][r] = IntToStr(r);
+      for (int c = 1; c < 5; ++c) grid_->Cells[c][r] = IntToStr(r * 10 + c + batch);
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(changed.count(), 1);
+    const auto top_left = changed[0][0].value<QModelIndex>();
+    const auto bottom_right = changed[0][1].value<QModelIndex>();
+    EXPECT_EQ(top_left.row(), 0);
+    EXPECT_EQ(top_left.column(), 0);
+    EXPECT_EQ(bottom_right.row(), kRows - 1);
+    EXPECT_EQ(bottom_right.column(), 3);
+    EXPECT_EQ(header_changed.count(), 1);  // the fixed column of every row, at once
+    EXPECT_EQ(shown(3, kRows), QString::number(kRows * 10 + 3 + batch));
+  }
+
+  // Writes followed by a shrink in the same batch: the view never hears of a row it no longer has.
+  int stale = 0;
+  const auto check = QObject::connect(model_, &QAbstractItemModel::dataChanged,
+                                      [&](const QModelIndex& top_left, const QModelIndex& bottom_right) {
+                                        if (!top_left.isValid() || !bottom_right.isValid() ||
+                                            bottom_right.row() >= model_->rowCount())
+                                          ++stale;
+                                      });
+  grid_->Cells[1][kRows] = "gone";
+  grid_->Cells[1][1] = "kept";
+  grid_->RowCount = 2;
+  QCoreApplication::processEvents();
+  QObject::disconnect(check);
+  EXPECT_EQ(stale, 0);
+  EXPECT_EQ(shown(1, 1), "kept");
+  EXPECT_EQ(model_->rowCount(), 1);
+}
+
+}  // namespace

@@ -1,1 +1,173 @@
+// Numbers to text and back: what StrToInt takes, what it refuses and how it says so.
+
+#include "SysUtils.h"
+
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+struct Case {
+  std::string text;
+  std::optional<int> value;  // none: refused
+  std::string quoted;        // for a refusal: the text as the message shows it between « »
+};
+
+// Readable in a failure: every byte outside printable ASCII as \xNN.
+std::string visible(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      const char* hex = "0123456789ABCDEF";
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 0xF];
+    }
+  }
+  return out;
+}
+
+const std::string k40 = "abcdefghijklmnopqrstuvwxyzabcdefghijklmn";  // 40 characters
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      // Accepted.
+      {"0", 0, ""},
+      {"-0", 0, ""},
+      {"+0", 0, ""},
+      {"+7", 7, ""},
+      {"-7", -7, ""},
+      {"  42\t", 42, ""},
+      {"\t \t-12 \t ", -12, ""},
+      {"007", 7, ""},
+      {"2147483647", INT_MAX, ""},
+      {"+2147483647", INT_MAX, ""},
+      {"-2147483648", INT_MIN, ""},
+      {"0000000000000000000000000000000000000000000042", 42, ""},
+      {"-000000000000000000000000000002147483648", INT_MIN, ""},
+      {"4000", 4000, ""},
+      // Refused: nothing there.
+      {"", std::nullopt, ""},
+      {"   ", std::nullopt, "   "},
+      {"\t", std::nullopt, "\\t"},
+      {"+", std::nullopt, "+"},
+      {"-", std::nullopt, "-"},
+      {" + ", std::nullopt, " + "},
+      // Refused: not decimal digits.
+      {"abc", std::nullopt, "abc"},
+      {"12abc", std::nullopt, "12abc"},
+      {"1.5", std::nullopt, "1.5"},
+      {"1,5", std::nullopt, "1,5"},
+      {"0x10", std::nullopt, "0x10"},
+      {"1e3", std::nullopt, "1e3"},
+      {"１２", std::nullopt, "１２"},  // fullwidth digits
+      {"١٢", std::nullopt, "١٢"},      // Arabic-Indic digits
+      {"−5", std::nullopt, "−5"},      // the Unicode minus sign
+      // Refused: out of range.
+      {"2147483648", std::nullopt, "2147483648"},
+      {"-2147483649", std::nullopt, "-2147483649"},
+      {"99999999999999999999", std::nullopt, "99999999999999999999"},
+      // Refused: blanks inside, signs doubled.
+      {"1 2", std::nullopt, "1 2"},
+      {"- 5", std::nullopt, "- 5"},
+      {"+-5", std::nullopt, "+-5"},
+      {"-+5", std::nullopt, "-+5"},
+      {"--5", std::nullopt, "--5"},
+      {"++5", std::nullopt, "++5"},
+      {"5-", std::nullopt, "5-"},
+      // Refused: other whitespace is not a blank; control characters are escaped in the message.
+      {"\n5", std::nullopt, "\\n5"},
+      {"5\r\n", std::nullopt, "5\\r\\n"},
+      {"\v5", std::nullopt, "\\x0B5"},
+      {"\xC2\xA0" "5", std::nullopt, "\xC2\xA0" "5"},  // no-break space
+      {"1\t2", std::nullopt, "1\\t2"},
+      {"1\0" "2"s, std::nullopt, "1\\02"},
+      {"\0"s, std::nullopt, "\\0"},
+      {"5\x01\x7F", std::nullopt, "5\\x01\\x7F"},
+      // Refused: broken UTF-8, each bad byte escaped, good characters kept.
+      {"5\xFF", std::nullopt, "5\\xFF"},
+      {"\xD0", std::nullopt, "\\xD0"},            // cut short
+      {"\xD0" "5", std::nullopt, "\\xD05"},       // lead byte without continuation
+      {"\xC0\xB5", std::nullopt, "\\xC0\\xB5"},   // overlong '5'
+      {"\xED\xA0\x80", std::nullopt, "\\xED\\xA0\\x80"},  // a surrogate
+      {"\xF4\x90\x80\x80", std::nullopt, "\\xF4\\x90\\x80\\x80"},  // above U+10FFFF
+      {"ж\x80ж", std::nullopt, "ж\\x80ж"},
+      // Refused: long texts are cut after 40 characters, not bytes.
+      {k40, std::nullopt, k40},
+      {k40 + "x", std::nullopt, k40 + "…"},
+      {k40 + std::string(10000, '7'), std::nullopt, k40 + "…"},
+      {std::string(39, '1') + "ж", std::nullopt, std::string(39, '1') + "ж"},
+      {[] {
+         std::string s;
+         for (int i = 0; i < 45; ++i) s += "ж";
+         return s;
+       }(),
+       std::nullopt,
+       [] {
+         std::string s;
+         for (int i = 0; i < 40; ++i) s += "ж";
+         return s + "…";
+       }()},
+      {std::string(39, 'a') + "\n\n", std::nullopt, std::string(39, 'a') + "\\n…"},
+  };
+  return cases;
+}
+
+TEST(StrToInt, AcceptsSignedDecimalInRangeAndRefusesTheRestQuotingTheText) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE("text \"" + visible(c.text) + "\"");
+    if (c.value) {
+      try {
+        EXPECT_EQ(StrToInt(c.text), *c.value);
+      } catch (const Exception& e) {
+        ADD_FAILURE() << "refused: " << e.Message;
+      }
+      continue;
+    }
+    try {
+      const int got = StrToInt(c.text);
+      ADD_FAILURE() << "accepted as " << got;
+    } catch (const Exception& e) {
+      const std::string quote = "«" + c.quoted + "»";
+      EXPECT_EQ(e.Message.compare(0, quote.size(), quote), 0)
+          << "message \"" << visible(e.Message) << "\" should start with \"" << visible(quote) << '"';
+      // Says what would have been taken.
+      EXPECT_NE(e.Message.find("-2147483648"), std::string::npos) << e.Message;
+      EXPECT_NE(e.Message.find("2147483647"), std::string::npos) << e.Message;
+      EXPECT_STREQ(e.what(), e.Message.c_str());
+    }
+  }
+}
+
+TEST(IntToStr, PlainDecimalWithMinusWhenNegative) {
+  const std::vector<std::pair<int, std::string>> cases = {
+      {0, "0"}, {-1, "-1"}, {1, "1"}, {INT_MIN, "-2147483648"}, {INT_MAX, "2147483647"},
+      {80, "80"}, {4000, "4000"}, {-4000, "-4000"}, {1000000, "1000000"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(IntToStr(value), text) << value;
+}
+
+TEST(IntToStr, StrToIntReadsBackEveryValue) {
+  std::vector<int> values = {0, INT_MIN, INT_MIN + 1, INT_MAX, INT_MAX - 1};
+  for (long long p = 1; p <= INT_MAX; p *= 10)
+    for (long long v : {p - 1, p, p + 1, -p + 1, -p, -p - 1}) values.push_back(static_cast<int>(v));
+  std::mt19937 rng(20240501);
+  std::uniform_int_distribution<int> any(INT_MIN, INT_MAX);
+  for (int i = 0; i < 2000; ++i) values.push_back(any(rng));
+  for (int v : values) {
+    const AnsiString text = IntToStr(v);
+    EXPECT_EQ(StrToInt(text), v) << text;
+    EXPECT_EQ(StrToInt(" " + text + "\t"), v) << text;
+  }
+}
+
+}  // namespace
