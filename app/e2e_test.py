@@ -153,6 +153,9 @@ class Session:
                            env=self.env, check=True, stdout=subprocess.DEVNULL, timeout=STEP_TIMEOUT)
             self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
             log("accessibility bus up")
+        self.start_program()
+
+    def start_program(self):
         self.proc = self.spawn("program", [self.program], stdout=self.logfile("program.stdout"),
                                stderr=self.logfile("program.stderr"))
         self.window = wait_until("the window Form1 shows", self.viewable_window, START_TIMEOUT)
@@ -279,7 +282,7 @@ def case_exit_button(s):
     check_clean_exit(s)
 
 
-def case_close_request(s):
+def send_close_request(s):
     from Xlib import X, display, protocol
 
     d = display.Display(s.env["DISPLAY"])
@@ -296,7 +299,31 @@ def case_close_request(s):
         d.sync()
     finally:
         d.close()
+
+
+def case_close_request(s):
+    send_close_request(s)
     check_clean_exit(s)
+
+
+STARTS = 100
+
+
+def case_starts(s):
+    # Start after start in one X server, ended by turns with "выход" and the close request.
+    for i in range(STARTS):
+        if i > 0:
+            s.children = [c for c in s.children if c[1] is not s.proc]
+            s.start_program()
+        if i % 2 == 0:
+            s.click(BUTTON5)
+        else:
+            send_close_request(s)
+        code = s.wait_exit()
+        if code != 0:
+            raise Failure(f"start {i + 1} of {STARTS} ended with code {code}, expected 0")
+        check_quiet(s)
+    log(f"{STARTS} starts, every one ended with code 0")
 
 
 class FormReader:
@@ -389,6 +416,7 @@ CASES = {
     "exit_button": (case_exit_button, False, ()),
     "close_request": (case_close_request, False, ()),
     "typing": (case_typing, True, FIRMS),
+    "starts": (case_starts, False, ()),
 }
 
 
