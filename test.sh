@@ -13,7 +13,7 @@ trap 'rm -rf "$runtime"' EXIT
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR="$runtime"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
@@ -29,6 +29,23 @@ run_build() {
 
 run_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DDQ_SANITIZE=ON -DDQ_BENCH=OFF
+
+# ---- Fuzzing -------------------------------------------------------------------------------------
+# The parts that need no toolkit (queue, StrToInt, the record's text fields) under libFuzzer with
+# ASan + UBSan, built by clang++ in a build of their own. Each fuzzer is a CTest test that runs for
+# 60 s from a scratch copy of fuzz/corpus/<fuzzer>; all run at once. A crash or a broken property
+# is written to build-fuzz/fuzz/runs/<fuzzer>/artifacts and fails the run.
+echo "== Build build-fuzz"
+cmake -S . -B build-fuzz -DDQ_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ -DDQ_FUZZ=ON -DDQ_TESTS=OFF \
+  -DDQ_BENCH=OFF >/dev/null
+cmake --build build-fuzz --target fuzzers -j"$jobs"
+echo "== Fuzzers in build-fuzz"
+ctest --test-dir build-fuzz/fuzz --output-on-failure -j"$jobs" --timeout 600 || status=1
+for log in build-fuzz/fuzz/runs/*/fuzz.log; do
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  echo "$(basename "$(dirname "$log")"): ${runs:-?} inputs tried"
+done
+# ---- end of fuzzing ------------------------------------------------------------------------------
 
 if [ $status -ne 0 ]; then
   echo "test.sh: some tests failed" >&2

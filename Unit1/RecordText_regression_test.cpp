@@ -1,0 +1,52 @@
+// What the fuzzers found in the record's text fields (fuzz/fuzz_recordtext), kept as fixed cases.
+//
+// glibc's iconv drops the tag characters U+E0000..U+E007F on the way to Windows-1251 instead of
+// refusing them, so a text with one was kept without it, and a ten-character text with one got in.
+// Found as the input "t\0\0\0", which read as a code point is U+E0000.
+
+#include <cstring>
+#include <string>
+
+#include "RecordText.h"
+#include "Unit1_test_support.h"
+
+namespace {
+
+struct Case {
+  const char* name;
+  std::string text;
+  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+};
+
+class TagCharacterTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TagCharacterTest, IsRefusedAndLeavesTheFieldAlone) {
+  char field[kFieldChars + 1];
+  std::strcpy(field, "before");
+  try {
+    StrToField(field, GetParam().text, "firma");
+    ADD_FAILURE() << "kept as \"" << FieldToStr(field) << "\"";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message.rfind("firma: ", 0), 0u) << e.Message;
+  }
+  EXPECT_STREQ(field, "before");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FoundByFuzzing, TagCharacterTest,
+    ::testing::Values(Case{"unassigned_tag_alone", "\xF3\xA0\x80\x80"},        // U+E0000
+                      Case{"language_tag_first", "\xF3\xA0\x80\x81WD"},       // U+E0001
+                      Case{"tag_letter_last", "seagate\xF3\xA0\x81\x81"},     // U+E0041
+                      Case{"nine_letters_and_cancel_tag", "Квантумов\xF3\xA0\x81\xBF"}),  // U+E007F
+    [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+TEST_F(FormTest, TagCharacterTypedIntoAFieldIsRefusedNotDropped) {
+  const std::string firma = "seagate\xF3\xA0\x81\x81";
+  Add(firma, "barracuda", "80", "4000");
+  ASSERT_EQ(errors_.messages().size(), 1u);
+  EXPECT_EQ(errors_.messages()[0].rfind("firma: ", 0), 0u) << errors_.messages()[0];
+  EXPECT_EQ(Held(), std::deque<Disk>{});
+  EXPECT_EQ(AnsiString(Form1->Edit1->Text), firma);
+}
+
+}  // namespace
