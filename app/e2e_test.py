@@ -116,6 +116,8 @@ class Session:
                      "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "AT_SPI_BUS_ADDRESS"):
             self.env.pop(name, None)
         self.env["XDG_RUNTIME_DIR"] = self.runtime
+        # Without a bus of its own the program would have one auto-launched, which outlives it.
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
         # In a sanitizer build: libxkbcommon-x11 strndup()s atom names that have no NUL after them,
         # which is right, but with strict_string_checks ASan's strndup check reads on to a NUL and
         # stops the program before its window shows. Only that one check is turned off.

@@ -6,10 +6,20 @@ RUN_PACKAGES=(
   cmake make g++ pkg-config
   qt6-base-dev
   fonts-liberation2
+  libqt6svg6  # draws the window icon
 )
 
 # To build and run every test and benchmark.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils
+  clang libclang-rt-14-dev valgrind
+  # app/e2e_test.py: the window system's close request, and the form read over the accessibility bus
+  python3-xlib python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin
+  dpkg-dev file desktop-file-utils appstream libqt6svg6  # desktop/: the .deb and its checks; the window icon
+)
+
+# To make docs/screenshot.png with scripts/screenshot.sh.
+DOCS_PACKAGES=(
+  xvfb xdotool x11-utils imagemagick dbus-daemon
 )

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs whatever Debian packages of the named groups are missing; installs nothing when all are
-# there. Usage: scripts/setup.sh run|test ...
+# there. Usage: scripts/setup.sh run|test|docs ...
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=packages.sh
@@ -11,6 +11,7 @@ for group in "$@"; do
   case "$group" in
     run) wanted+=("${RUN_PACKAGES[@]}") ;;
     test) wanted+=("${TEST_PACKAGES[@]}") ;;
+    docs) wanted+=("${DOCS_PACKAGES[@]}") ;;
     *) echo "setup.sh: unknown package group '$group'" >&2; exit 2 ;;
   esac
 done

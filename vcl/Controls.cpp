@@ -39,3 +39,7 @@ int TControl::Width() const { return native_->widget->width(); }
 int TControl::Height() const { return native_->widget->height(); }
 
 void TControl::SetFont(const TFont& Font) { native_->widget->setFont(ToQFont(Font)); }
+
+void TControl::SetAccessibleName(const AnsiString& name) {
+  native_->widget->setAccessibleName(QString::fromStdString(name));
+}

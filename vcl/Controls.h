@@ -28,6 +28,10 @@ class TControl : public TComponent {
   // Replaces the font the control takes from its form.
   virtual void SetFont(const TFont& Font);
 
+  // What assistive technology calls a control that shows no caption of its own and has no label
+  // naming it; empty: its caption or its label's.
+  void SetAccessibleName(const AnsiString& name);
+
   // Position in the form's Tab chain; below zero, the control takes no focus from Tab.
   int TabOrder() const { return tab_order_; }
   void SetTabOrder(int order) { tab_order_ = order; }

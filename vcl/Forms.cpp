@@ -1,6 +1,8 @@
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPalette>
 #include <QStyleFactory>
@@ -49,6 +51,13 @@ class FormWindow final : public QWidget {
   TForm* form_;
   bool framed_ = false;
 };
+
+// A form's window reads as a window, not as a plain client area, so a screen reader announces it
+// as one when it opens.
+QAccessibleInterface* form_accessible(const QString&, QObject* object) {
+  if (auto* window = dynamic_cast<FormWindow*>(object)) return new QAccessibleWidget(window, QAccessible::Window);
+  return nullptr;
+}
 
 QColor to_qcolor(TColor color) {
   switch (color) {
@@ -160,15 +169,22 @@ void TApplication::Initialize() {
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
       throw Exception("Не найден дисплей: запустите программу в графическом сеансе (переменная DISPLAY не задана).");
     native_->app = std::make_unique<QApplication>(native_->argc, native_->argv);
+    // Run ends the toolkit; this is for a program that ends without it, such as one whose main
+    // form could not be made. Still before the static destructors, which would be too late.
+    std::atexit([] { Application->Shutdown(); });
   }
   // Forms must go before the toolkit does, whoever ends it.
   qAddPostRoutine([] { Application->DestroyForms(); });
   // Nothing here has the family the layouts ask for; Liberation Sans has its metrics.
   QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+  QAccessible::installFactory(form_accessible);
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setQuitOnLastWindowClosed(false);
   // A display name would be appended to every window title; the name alone is not.
   QCoreApplication::setApplicationName(QStringLiteral("diskqueue"));
+  // The name of the desktop entry the program is installed with, and the icon installed with it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.diskqueue"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/diskqueue/icon.svg")));
 }
 
 void TApplication::DestroyForms() { DestroyComponents(); }
@@ -178,6 +194,16 @@ void TApplication::Run() {
   if (main_form_ == nullptr || terminated_) return;
   main_form_->Show();
   QApplication::exec();
+  Shutdown();
+}
+
+void TApplication::Shutdown() {
+  // The toolkit cannot be taken down by a static destructor: by then some of its own statics are
+  // gone and the program crashes on its way out. So the toolkit this object started, and the
+  // forms on it, end as soon as the program is done with them.
+  if (native_->app == nullptr) return;
+  DestroyComponents();
+  native_->app.reset();
 }
 
 void TApplication::ShowException(Exception* E) {

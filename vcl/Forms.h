@@ -61,6 +61,8 @@ struct TControlLayout {
   void (Form::*OnClick)(TObject* Sender) = nullptr;
   std::optional<TFont> Font = std::nullopt;  // none: the form's
   std::optional<TGridLayout> Grid = std::nullopt;
+  TEdit* Form::*FocusControl = nullptr;  // a label's: the edit whose name its caption is
+  const char* AccessibleName = nullptr;  // none: the caption, or the caption of the label naming it
 };
 
 // A form's whole layout; controls are created in the order listed.
@@ -91,6 +93,7 @@ void LoadLayout(Form& form, const TFormLayout<Form>& layout) {
           if (row.Font) control->SetFont(*row.Font);
           control->SetDesignText(row.Text);
           control->SetTabOrder(row.TabOrder);
+          if (row.AccessibleName != nullptr) control->SetAccessibleName(row.AccessibleName);
           if constexpr (std::is_same_v<Control, TButton>) {
             if (row.OnClick)
               control->OnClick = [&form, handler = row.OnClick](TObject* Sender) { (form.*handler)(Sender); };
@@ -104,6 +107,11 @@ void LoadLayout(Form& form, const TFormLayout<Form>& layout) {
           }
         },
         row.Control);
+  }
+  // Once every control exists: a label may name a control listed after it.
+  for (const TControlLayout<Form>& row : layout.Controls) {
+    auto* const label = std::get_if<TLabel* Form::*>(&row.Control);
+    if (label != nullptr && row.FocusControl != nullptr) (form.*(*label))->FocusControl = form.*row.FocusControl;
   }
   form.Loaded();
   if (layout.OnCreate)
@@ -128,7 +136,8 @@ class TApplication : public TComponent {
   template <class Form>
   void CreateForm(Form*& Reference);
 
-  // Shows the main form and runs the message loop until the main form closes.
+  // Shows the main form and runs the message loop until the main form closes. Then, if Initialize
+  // started the toolkit, destroys the forms and ends the toolkit.
   void Run();
 
   // Shows E's message in a modal error box titled with Title, and returns.
@@ -156,6 +165,7 @@ class TApplication : public TComponent {
   friend class TForm;
   void FormCreated(TForm* form);
   void FormDestroyed(TForm* form);
+  void Shutdown();
 
   std::unique_ptr<Native> native_;
   TForm* main_form_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "native.h"
@@ -37,6 +38,16 @@ void TLabel::SetCaption(AnsiString caption) {
   AdjustBounds();
 }
 
+TControl* TLabel::GetFocusControl() const {
+  // The toolkit forgets a buddy that is deleted; so does the label.
+  return label(*this)->buddy() != nullptr ? focus_control_ : nullptr;
+}
+
+void TLabel::SetFocusControl(TControl* control) {
+  focus_control_ = control;
+  label(*this)->setBuddy(control != nullptr ? control->native().widget : nullptr);
+}
+
 void TLabel::SetFont(const TFont& Font) {
   TControl::SetFont(Font);
   AdjustBounds();
@@ -48,7 +59,14 @@ void TLabel::AdjustBounds() {
   // An empty caption measures as one blank, so the label never shrinks to nothing.
   const QString text = l->text().isEmpty() ? QStringLiteral(" ") : l->text();
   const int width = std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right() + 1);
-  l->resize(width, metrics.height());
+  int height = metrics.height();
+  if (l->devicePixelRatioF() != 1) {
+    // There the toolkit draws text unhinted, and a descender reaches a fraction of a pixel below
+    // the whole-pixel descent.
+    const QFontMetricsF exact(l->font());
+    height = std::max(height, static_cast<int>(std::ceil(exact.ascent() + exact.boundingRect(text).bottom())));
+  }
+  l->resize(width, height);
 }
 
 TEdit::TEdit(TComponent* Owner) : TControl(Owner, make_native<QLineEdit>(Owner)) {

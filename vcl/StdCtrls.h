@@ -7,15 +7,25 @@
 class TLabel : public TControl {
   AnsiString GetCaption() const;
   void SetCaption(AnsiString caption);
+  TControl* GetFocusControl() const;
+  void SetFocusControl(TControl* control);
   void AdjustBounds();
+
+  TControl* focus_control_ = nullptr;
 
  public:
   explicit TLabel(TComponent* Owner);
 
   TProperty<TLabel, AnsiString, &TLabel::GetCaption, &TLabel::SetCaption> Caption{this};
+  // The control the label names: assistive technology reads the caption as that control's name.
+  // Null when none, or once that control is destroyed.
+  TProperty<TLabel, TControl*, &TLabel::GetFocusControl, &TLabel::SetFocusControl> FocusControl{this};
 
   void SetFont(const TFont& Font) override;
-  void SetDesignText(const AnsiString& text) override { SetCaption(text); }
+  void SetDesignText(const AnsiString& text) override {
+    SetCaption(text);
+    AdjustBounds();  // also when the caption was already the one given
+  }
 };
 
 // A one-line text field with no length limit.

@@ -1,0 +1,222 @@
+// The window as assistive technology reads it through Qt's accessibility interfaces: every control
+// named, each field named by the label above it, the grid's headings and cells readable; and every
+// command reachable from the keyboard alone.
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Unit1_test_support.h"
+
+namespace {
+
+using testing_vcl::WidgetOf;
+
+QAccessibleInterface* Accessible(const TControl* control) {
+  return QAccessible::queryAccessibleInterface(WidgetOf(control));
+}
+
+QString Name(QAccessibleInterface* a) { return a->text(QAccessible::Name); }
+
+// The grid as a screen reader reads it now. The offscreen platform runs no accessibility bridge,
+// so the view sends no change events and its interface keeps cells of rows that are gone: drop it
+// and ask again, as a bridge would after the events.
+QAccessibleInterface* FreshGrid() {
+  QCoreApplication::processEvents();  // the grid tells its view of writes on the next loop pass
+  QWidget* view = WidgetOf(Form1->StringGrid1);
+  QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(view)));
+  return QAccessible::queryAccessibleInterface(view);
+}
+
+struct Named {
+  const char* name;
+  std::function<TControl*()> control;
+  QAccessible::Role role;
+  const char* accessible_name;
+  std::function<TLabel*()> label;  // the label that names it, if any
+};
+
+const std::vector<Named>& Controls() {
+  using QAccessible::EditableText, QAccessible::PushButton, QAccessible::StaticText, QAccessible::Table;
+  static const std::vector<Named> controls = {
+      {"Label1", [] { return Form1->Label1; }, StaticText, "фирма", nullptr},
+      {"Label2", [] { return Form1->Label2; }, StaticText, "марка", nullptr},
+      {"Label3", [] { return Form1->Label3; }, StaticText, "объем", nullptr},
+      {"Label4", [] { return Form1->Label4; }, StaticText, "цена", nullptr},
+      {"Label5", [] { return Form1->Label5; }, StaticText, "цена", nullptr},
+      {"Label6", [] { return Form1->Label6; }, StaticText, "результат", nullptr},
+      {"Label7", [] { return Form1->Label7; }, StaticText, " поиска", nullptr},
+      {"Label8", [] { return Form1->Label8; }, StaticText, "по цене", nullptr},
+      {"Label9", [] { return Form1->Label9; }, StaticText, "", nullptr},  // the status line, empty at start
+      {"Edit1", [] { return Form1->Edit1; }, EditableText, "фирма", [] { return Form1->Label1; }},
+      {"Edit2", [] { return Form1->Edit2; }, EditableText, "марка", [] { return Form1->Label2; }},
+      {"Edit3", [] { return Form1->Edit3; }, EditableText, "объем", [] { return Form1->Label3; }},
+      {"Edit4", [] { return Form1->Edit4; }, EditableText, "цена", [] { return Form1->Label4; }},
+      {"Edit5", [] { return Form1->Edit5; }, EditableText, "цена", [] { return Form1->Label5; }},
+      {"Button1", [] { return Form1->Button1; }, PushButton, "добавить", nullptr},
+      {"Button2", [] { return Form1->Button2; }, PushButton, "удалить", nullptr},
+      {"Button3", [] { return Form1->Button3; }, PushButton, "поиск", nullptr},
+      {"Button4", [] { return Form1->Button4; }, PushButton, "очистить очередь", nullptr},
+      {"Button5", [] { return Form1->Button5; }, PushButton, "выход", nullptr},
+      {"StringGrid1", [] { return Form1->StringGrid1; }, Table, "очередь", nullptr},
+  };
+  return controls;
+}
+
+TEST_F(FormTest, EveryControlHasARoleAndAName) {
+  for (const Named& n : Controls()) {
+    SCOPED_TRACE(n.name);
+    QAccessibleInterface* a = Accessible(n.control());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), n.role);
+    EXPECT_EQ(Name(a), QString::fromUtf8(n.accessible_name));
+    // A field's label is its label relation too, which is how a screen reader finds it.
+    const auto labels = a->relations(QAccessible::Label);
+    if (n.label) {
+      ASSERT_EQ(labels.size(), 1);
+      EXPECT_EQ(labels[0].first->object(), WidgetOf(n.label()));
+      EXPECT_EQ(n.label()->FocusControl, n.control());
+    } else {
+      EXPECT_TRUE(labels.isEmpty());
+    }
+  }
+  // The window is the parent of them all: nothing is left out of the tree.
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(testing_vcl::WindowOf(Form1));
+  EXPECT_EQ(window->role(), QAccessible::Window);
+  EXPECT_EQ(Name(window), "Form1");
+  EXPECT_EQ(window->childCount(), static_cast<int>(Controls().size()));
+  for (const Named& n : Controls()) EXPECT_GE(window->indexOfChild(Accessible(n.control())), 0) << n.name;
+}
+
+TEST_F(FormTest, NamesFollowCaptionsAndFieldsShowWhatIsTyped) {
+  testing_vcl::Type(Form1->Edit1, "Хитачи");
+  EXPECT_EQ(Accessible(Form1->Edit1)->text(QAccessible::Value), "Хитачи");
+  EXPECT_EQ(Name(Accessible(Form1->Edit1)), "фирма");
+
+  testing_vcl::Click(Form1->Button4);  // the status line says the queue is empty
+  EXPECT_EQ(Name(Accessible(Form1->Label9)), "ochered pusta");
+  Search("123");
+  EXPECT_EQ(Name(Accessible(Form1->Label6)), "net");
+  EXPECT_EQ(Name(Accessible(Form1->Label7)), "takogo");
+  EXPECT_EQ(Name(Accessible(Form1->Label8)), "vinta");
+
+  // The name is the label's caption as it is now.
+  Form1->Label1->Caption = "фирма-изготовитель";
+  EXPECT_EQ(Name(Accessible(Form1->Edit1)), "фирма-изготовитель");
+}
+
+TEST_F(FormTest, LabelForgetsItsFocusControlOnceThatIsGone) {
+  Form1->Label2->FocusControl = nullptr;
+  EXPECT_EQ(Name(Accessible(Form1->Edit2)), "");
+  Form1->Label2->FocusControl = Form1->Edit2;
+  EXPECT_EQ(Name(Accessible(Form1->Edit2)), "марка");
+
+  delete Form1->Edit1;
+  Form1->Edit1 = nullptr;
+  EXPECT_EQ(static_cast<TControl*>(Form1->Label1->FocusControl), nullptr);
+}
+
+TEST_F(FormTest, GridShowsItsHeadingsAndCells) {
+  Add("Сигейт", "Баракуда", "80", "4500");
+  Add("WD", "Caviar", "250", "2500");
+  const std::vector<std::vector<std::string>> shown = {
+      {"Сигейт", "Баракуда", "80", "4500"}, {"WD", "Caviar", "250", "2500"}, {"", "", "", ""}};
+
+  QAccessibleTableInterface* table = FreshGrid()->tableInterface();
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->columnCount(), 4);
+  ASSERT_EQ(table->rowCount(), 3);
+  const char* headings[] = {"firma", "marka", "objom", "zena"};
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(table->columnDescription(c), headings[c]) << "column " << c;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      SCOPED_TRACE("row " + std::to_string(r) + " column " + std::to_string(c));
+      QAccessibleInterface* cell = table->cellAt(r, c);
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(Name(cell), QString::fromStdString(shown[r][c]));
+      // Each cell knows its heading, so a screen reader can say "marka: Баракуда".
+      const auto header = cell->tableCellInterface()->columnHeaderCells();
+      ASSERT_EQ(header.size(), 1);
+      EXPECT_EQ(Name(header[0]), headings[c]);
+      // Qt makes a new header cell on every call and keeps no hold of it; hand it to its cache
+      // so that it is deleted.
+      QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(header[0]));
+    }
+  }
+
+  testing_vcl::Click(Form1->Button2);  // the front record goes
+  table = FreshGrid()->tableInterface();
+  ASSERT_EQ(table->rowCount(), 2);
+  EXPECT_EQ(Name(table->cellAt(0, 0)), "WD");
+  EXPECT_EQ(Name(table->cellAt(1, 3)), "");
+}
+
+// Tab from the grid, where the window starts, to the button, then Space: the command runs.
+struct SpaceCase;
+
+class SpaceTest : public FormTest, public ::testing::WithParamInterface<SpaceCase> {
+ public:
+  using FormTest::Add;
+  using FormTest::Held;
+  using FormTest::ResultText;
+};
+
+struct SpaceCase {
+  const char* name;
+  int tabs;  // Tab presses from the grid to the button
+  std::function<TButton*()> button;
+  std::function<void(SpaceTest&)> before;
+  std::function<void()> check;
+  friend void PrintTo(const SpaceCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const Disk kDefault{"seagate", "barracuda", 80, 4000};
+const Disk kWd{"WD", "Caviar", 250, 2500};
+
+TEST_P(SpaceTest, SpaceOnTheFocusedButtonRunsItsCommand) {
+  const SpaceCase& c = GetParam();
+  c.before(*this);
+  errors_.clear();
+  WidgetOf(Form1->StringGrid1)->setFocus(Qt::OtherFocusReason);
+  for (int i = 0; i < c.tabs; ++i) testing_vcl::PressKey(Qt::Key_Tab);
+  ASSERT_EQ(testing_vcl::FocusWidget(), WidgetOf(c.button()));
+  testing_vcl::PressKey(Qt::Key_Space);
+  c.check();
+  EXPECT_TRUE(errors_.messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, SpaceTest,
+    ::testing::Values(
+        SpaceCase{"dobavit", 1, [] { return Form1->Button1; }, [](SpaceTest&) {},
+                  [] { EXPECT_EQ(SpaceTest::Held(), std::deque<Disk>{kDefault}); }},
+        SpaceCase{"udalit", 6, [] { return Form1->Button2; },
+                  [](SpaceTest& t) {
+                    t.Add(kDefault);
+                    t.Add(kWd);
+                  },
+                  [] { EXPECT_EQ(SpaceTest::Held(), std::deque<Disk>{kWd}); }},
+        SpaceCase{"poisk", 7, [] { return Form1->Button3; },
+                  [](SpaceTest& t) {
+                    t.Add(kWd);
+                    testing_vcl::Type(Form1->Edit5, "2500");
+                  },
+                  [] { EXPECT_EQ(SpaceTest::ResultText(), "WD|Caviar|250"); }},
+        SpaceCase{"ochistit", 9, [] { return Form1->Button4; },
+                  [](SpaceTest& t) {
+                    t.Add(kDefault);
+                    t.Add(kWd);
+                  },
+                  [] {
+                    EXPECT_TRUE(SpaceTest::Held().empty());
+                    EXPECT_EQ(Form1->StringGrid1->RowCount, 2);
+                  }},
+        SpaceCase{"vyhod", 10, [] { return Form1->Button5; }, [](SpaceTest&) {},
+                  [] { EXPECT_FALSE(testing_vcl::WindowOf(Form1)->isVisible()); }}),
+    [](const ::testing::TestParamInfo<SpaceCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,31 @@
+// The window as the desktop sees it: named after the desktop entry the program is installed with,
+// and showing the icon installed with it.
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QWidget>
+
+#include "Unit1_test_support.h"
+
+namespace {
+
+// DQ_DESKTOP_ENTRY and DQ_ICON: the files desktop/ installs, named by the build.
+TEST_F(FormTest, WindowGoesWithTheInstalledEntryAndIcon) {
+  const QFileInfo entry(QStringLiteral(DQ_DESKTOP_ENTRY));
+  ASSERT_TRUE(entry.exists()) << DQ_DESKTOP_ENTRY;
+  EXPECT_EQ(QGuiApplication::desktopFileName() + ".desktop", entry.fileName());
+
+  const QIcon installed(QStringLiteral(DQ_ICON));
+  const QIcon shown = testing_vcl::WindowOf(Form1)->windowIcon();
+  for (int size : {16, 32, 64, 256}) {
+    SCOPED_TRACE(size);
+    const QImage want = installed.pixmap(size).toImage();
+    const QImage got = shown.pixmap(size).toImage();
+    ASSERT_FALSE(want.isNull()) << "the icon cannot be drawn: is the SVG plugin (libqt6svg6) installed?";
+    EXPECT_EQ(got.convertToFormat(QImage::Format_ARGB32), want.convertToFormat(QImage::Format_ARGB32));
+  }
+}
+
+}  // namespace

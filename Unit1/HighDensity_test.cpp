@@ -1,0 +1,143 @@
+// The window on a high-density screen, run with QT_SCALE_FACTOR set (CTest sets it): everything
+// keeps its place in device-independent pixels, and no caption or default text is cut off.
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <cstdlib>
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include "Unit1_test_support.h"
+
+namespace {
+
+using testing_vcl::WidgetOf;
+
+double ScaleFactor() {
+  const char* f = std::getenv("QT_SCALE_FACTOR");
+  return f != nullptr ? std::atof(f) : 0;
+}
+
+// Where text drawn at (0, 0) in font puts ink at dpr device pixels per pixel, in device pixels;
+// measured on the pixels, so that no font metric can hide an overhang.
+QRect InkOf(const QFont& font, const QString& text, qreal dpr) {
+  const QSize logical(QFontMetrics(font).horizontalAdvance(text) + 40, QFontMetrics(font).height() + 20);
+  QImage image(logical * dpr, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(dpr);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setFont(font);
+  p.setPen(Qt::black);
+  p.drawText(QRect(QPoint(10, 10), logical), Qt::AlignLeft | Qt::AlignTop, text);
+  p.end();
+  QRect ink;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) != 0) ink |= QRect(x, y, 1, 1);
+  return ink.translated(-QPoint(10, 10) * dpr);
+}
+
+class HighDensityTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    ASSERT_GT(ScaleFactor(), 0) << "run with QT_SCALE_FACTOR set";
+    dpr_ = testing_vcl::WindowOf(Form1)->devicePixelRatioF();
+  }
+  qreal dpr_ = 0;
+};
+
+TEST_F(HighDensityTest, RunsAtTheScaleAsked) {
+  EXPECT_DOUBLE_EQ(dpr_, ScaleFactor());
+  // The window's pixels are the scale times its size.
+  const QPixmap shot = testing_vcl::WindowOf(Form1)->grab();
+  EXPECT_EQ(shot.size(), testing_vcl::WindowOf(Form1)->size() * dpr_);
+}
+
+TEST_F(HighDensityTest, EveryControlKeepsItsPlaceAndTheWindowItsSize) {
+  QWidget* window = testing_vcl::WindowOf(Form1);
+  EXPECT_EQ(window->frameGeometry().size(), QSize(795, 310));
+  for (const TControlLayout<TForm1>& row : TForm1::Layout.Controls) {
+    std::visit(
+        [&](auto member) {
+          TControl* control = Form1->*member;
+          SCOPED_TRACE(row.Text);
+          QWidget* w = WidgetOf(control);
+          EXPECT_DOUBLE_EQ(w->devicePixelRatioF(), dpr_);
+          EXPECT_EQ(w->pos(), QPoint(row.Left, row.Top));
+          // A label takes its caption's size, which the next test checks.
+          if constexpr (!std::is_same_v<decltype(member), TLabel* TForm1::*>) {
+            EXPECT_EQ(w->size(), QSize(row.Width, row.Height));
+          }
+        },
+        row.Control);
+  }
+}
+
+TEST_F(HighDensityTest, NoCaptionOrDefaultTextIsCutOff) {
+  QCoreApplication::processEvents();
+  for (const TControlLayout<TForm1>& row : TForm1::Layout.Controls) {
+    if (*row.Text == '\0') continue;
+    std::visit(
+        [&](auto member) {
+          QWidget* w = WidgetOf(Form1->*member);
+          const QString text = QString::fromUtf8(row.Text);
+          SCOPED_TRACE(row.Text);
+          const QRect ink = InkOf(w->font(), text, dpr_);
+          ASSERT_FALSE(ink.isEmpty());
+          QRect room;  // where the widget draws its text
+          if (auto* b = qobject_cast<QPushButton*>(w)) {
+            QStyleOptionButton option;
+            option.initFrom(b);
+            option.text = b->text();
+            room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+            // Centred in it: only the width counts.
+            EXPECT_LE(ink.width(), room.width() * dpr_);
+            EXPECT_LE(b->fontMetrics().horizontalAdvance(text), room.width());
+          } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            EXPECT_EQ(e->text(), text);
+            QStyleOptionFrame option;
+            option.initFrom(e);
+            option.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, e);
+            room = e->style()->subElementRect(QStyle::SE_LineEditContents, &option, e);
+            room.adjust(2, 0, -2, 0);  // the line edit's own margin on both sides
+            // With the cursor at its end, a text as wide as this or wider scrolls and loses its start.
+            EXPECT_LT(e->fontMetrics().horizontalAdvance(text), room.width());
+            EXPECT_LE(ink.width(), room.width() * dpr_);
+          } else {
+            // A label draws from its top left corner.
+            EXPECT_GE(ink.left(), 0);
+            EXPECT_GE(ink.top(), 0);
+            EXPECT_LE(ink.right(), w->width() * dpr_ - 1);
+            EXPECT_LE(ink.bottom(), w->height() * dpr_ - 1);
+          }
+        },
+        row.Control);
+  }
+}
+
+// The captions that change while the program runs fit as well as those it starts with.
+TEST_F(HighDensityTest, ChangedCaptionsFitTheirLabels) {
+  Add("Хитачи", "Дескстар", "500", "700");
+  Search("700");
+  testing_vcl::Click(Form1->Button2);
+  for (TLabel* label : {Form1->Label6, Form1->Label7, Form1->Label8, Form1->Label9}) {
+    QWidget* w = WidgetOf(label);
+    const QString text = QString::fromStdString(label->Caption);
+    SCOPED_TRACE(AnsiString(label->Caption));
+    const QRect ink = InkOf(w->font(), text, dpr_);
+    EXPECT_LE(ink.right(), w->width() * dpr_ - 1);
+    EXPECT_LE(ink.bottom(), w->height() * dpr_ - 1);
+  }
+  EXPECT_EQ(ResultText(), "Хитачи|Дескстар|500");
+  EXPECT_EQ(AnsiString(Form1->Label9->Caption), "ochered pusta");
+}
+
+}  // namespace

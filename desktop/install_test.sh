@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The program as it is installed.
+#   install_test.sh tree BUILD_DIR     `cmake --install` into a scratch prefix: the files a desktop
+#                                      needs, where it looks for them, valid and naming each other
+#   install_test.sh package BUILD_DIR  the .deb CPack builds: its dependencies and files; then, as
+#                                      root, installed with dpkg, started as the desktop entry says
+#                                      in a real X server and read as a screen reader reads it, and
+#                                      removed again. Exits 77 (skipped) when not root.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+mode=${1:?usage: install_test.sh tree|package BUILD_DIR}
+build=$(cd "${2:?usage: install_test.sh tree|package BUILD_DIR}" && pwd)
+id=io.github.diskqueue
+work=$(mktemp -d)
+installed=false
+
+cleanup() {
+  if $installed; then
+    echo "Removing the package again"
+    dpkg -r diskqueue >/dev/null || echo "could not remove the package diskqueue: remove it with dpkg -r diskqueue" >&2
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The entry's value of key, from the [Desktop Entry] group.
+entry_value() {
+  sed -n '/^\[Desktop Entry\]/,/^\[/{s/^'"$1"'=//p}' "$2" | head -n 1
+}
+
+# The files under root/prefix, as a desktop finds them.
+check_tree() {
+  local root=$1 prefix=$2
+  local entry=$root$prefix/share/applications/$id.desktop
+  local icon=$root$prefix/share/icons/hicolor/scalable/apps/$id.svg
+  local metainfo=$root$prefix/share/metainfo/$id.metainfo.xml
+  local files
+  files=$(cd "$root" && find . -type f | sort)
+  local expected
+  expected=$(printf '%s\n' ".$prefix/bin/diskqueue" ".$prefix/share/applications/$id.desktop" \
+    ".$prefix/share/icons/hicolor/scalable/apps/$id.svg" ".$prefix/share/metainfo/$id.metainfo.xml" | sort)
+  [ "$files" = "$expected" ] || fail "installed files:
+$files
+expected:
+$expected"
+  [ -x "$root$prefix/bin/diskqueue" ] || fail "$prefix/bin/diskqueue is not executable"
+
+  desktop-file-validate "$entry" || fail "the desktop entry does not validate"
+  appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.log" 2>&1 ||
+    fail "the AppStream metainfo does not validate: $(cat "$work/appstream.log")"
+
+  [ "$(entry_value Exec "$entry")" = diskqueue ] || fail "Exec=$(entry_value Exec "$entry"), expected diskqueue"
+  [ "$(entry_value Icon "$entry")" = "$id" ] || fail "Icon=$(entry_value Icon "$entry") names no installed icon"
+  [ "$(entry_value Name "$entry")" = "Disk queue" ] || fail "Name=$(entry_value Name "$entry")"
+  [ "$(entry_value 'Name\[ru\]' "$entry")" = "Очередь дисков" ] || fail "Name[ru]=$(entry_value 'Name\[ru\]' "$entry")"
+  grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+    fail "the metainfo does not launch $id.desktop"
+  grep -q '<svg' "$icon" || fail "the icon is not an SVG"
+}
+
+case "$mode" in
+  tree)
+    DESTDIR="$work/root" cmake --install "$build" --prefix /usr/local >/dev/null
+    check_tree "$work/root" /usr/local
+    echo "PASS: cmake --install puts the program, its desktop entry, icon and metainfo in place"
+    ;;
+
+  package)
+    echo "Building the .deb"
+    cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1 ||
+      fail "cpack failed: $(cat "$work/cpack.log")"
+    deb=$(find "$work/pkg" -maxdepth 1 -name 'diskqueue_*.deb')
+    [ -n "$deb" ] || fail "cpack made no diskqueue_*.deb: $(ls "$work/pkg")"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    echo "Depends: $depends"
+    # What dpkg-shlibdeps found, and what the program loads by name.
+    for dep in libqt6widgets6 libqt6gui6 libc6 fonts-liberation2 libqt6svg6; do
+      [[ ", $depends," == *", $dep"[\ ,]* ]] || fail "the package does not depend on $dep"
+    done
+    dpkg-deb -x "$deb" "$work/root"
+    check_tree "$work/root" /usr
+
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "SKIP: installing the .deb needs root (CI runs as root); the package itself checked out"
+      exit 77
+    fi
+    status=$(dpkg-query -W -f='${db:Status-Status}' diskqueue 2>/dev/null || true)
+    if [ -n "$status" ] && [ "$status" != not-installed ]; then
+      echo "SKIP: the package diskqueue is already installed here, and this test would remove it." \
+        "Remove it (dpkg -r diskqueue) to run the test."
+      exit 77
+    fi
+
+    echo "Installing it with dpkg; its dependencies must already be there"
+    installed=true
+    for _ in $(seq 60); do  # another package manager may hold the lock for a while
+      if dpkg -i "$deb" >"$work/dpkg.log" 2>&1; then
+        break
+      fi
+      grep -q 'lock' "$work/dpkg.log" || fail "dpkg -i failed: $(cat "$work/dpkg.log")"
+      sleep 1
+    done
+    [ "$(dpkg-query -W -f='${db:Status-Status}' diskqueue)" = installed ] ||
+      fail "the package is not installed: $(cat "$work/dpkg.log")"
+
+    entry=/usr/share/applications/$id.desktop
+    program=$(command -v "$(entry_value Exec "$entry")") || fail "Exec=$(entry_value Exec "$entry") is not on PATH"
+    [ "$program" = /usr/bin/diskqueue ] || fail "Exec runs $program, not the installed /usr/bin/diskqueue"
+    for case in plain accessible; do
+      /usr/bin/python3 "$here/desktop_e2e.py" "$program" "$entry" "$case" || fail "the installed program, $case"
+    done
+
+    installed=false
+    dpkg -r diskqueue >"$work/dpkg.log" 2>&1 || fail "dpkg -r failed: $(cat "$work/dpkg.log")"
+    for f in /usr/bin/diskqueue "$entry"; do
+      [ ! -e "$f" ] || fail "$f is still there after dpkg -r"
+    done
+    echo "PASS: the .deb installs, runs from its desktop entry, and removes cleanly"
+    ;;
+
+  *)
+    echo "install_test.sh: unknown mode '$mode'" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Makes docs/screenshot.png: the program in a private X server, a few records typed in (Cyrillic
+# too) and one searched for, then a picture of its window.
+# Usage: scripts/screenshot.sh [OUTPUT.png]
+#   BUILD_DIR=dir   the build to take the program from (default build/, as run.sh builds it)
+#   QT_SCALE_FACTOR=2 for the window as a high-density screen shows it
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-docs/screenshot.png}
+build=${BUILD_DIR:-build}
+scale=${QT_SCALE_FACTOR:-1}
+
+scripts/setup.sh run docs
+cmake -S . -B "$build" >/dev/null
+cmake --build "$build" --target diskqueue -j"$(nproc)" >/dev/null
+
+tmp=$(mktemp -d)
+xvfb_pid=
+program_pid=
+cleanup() {
+  if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+mkdir -m 700 "$tmp/runtime"
+# -noreset: else the server resets as the last client leaves, and refuses who connects meanwhile.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$tmp/display" ] && break
+  sleep 0.1
+done
+[ -s "$tmp/display" ] || { echo "Xvfb did not start: $(cat "$tmp/xvfb.log")" >&2; exit 1; }
+DISPLAY=":$(head -n 1 "$tmp/display")"
+export DISPLAY XDG_RUNTIME_DIR="$tmp/runtime"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+# A session bus of its own, as on a desktop; without one the toolkit autolaunches one that stays.
+dbus-run-session -- "$build/app/diskqueue" >"$tmp/program.log" 2>&1 &
+program_pid=$!
+window=
+for _ in $(seq 100); do
+  window=$(xwininfo -name Form1 2>/dev/null | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p') || true
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "the window Form1 did not show: $(cat "$tmp/program.log")" >&2; exit 1; }
+
+# A point of the layout, in pixels of the window: xdotool counts the screen's pixels.
+at() { awk -v x="$1" -v y="$2" -v s="$scale" 'BEGIN { printf "%d %d", x * s, y * s }'; }
+click() {
+  # shellcheck disable=SC2046
+  xdotool mousemove --window "$window" $(at "$1" "$2") click 1
+}
+type_into() {
+  click "$1" "$2"
+  xdotool key ctrl+a
+  # Each letter not on the keyboard map is mapped in on the fly; typed faster, some get lost.
+  xdotool type --delay 80 "$3"
+}
+add() {
+  type_into 126 34 "$1"   # фирма
+  type_into 190 34 "$2"   # марка
+  type_into 254 34 "$3"   # объем
+  type_into 318 34 "$4"   # цена
+  click 45 20             # добавить
+}
+
+add "Сигейт" "Баракуда" 80 4000
+add WD Caviar 250 2500
+add "Хитачи" "Дескстар" 500 3100
+type_into 126 122 2500    # цена поиска
+click 45 116              # поиск
+sleep 0.5                 # the last paint
+
+mkdir -p "$(dirname "$out")"
+import -window "$window" "$out"
+echo "Wrote $out ($(identify -format '%wx%h' "$out"))"
+
+click 45 244              # выход
+wait "$program_pid" || true
+program_pid=
