@@ -71,22 +71,19 @@ std::size_t utf8_chars(std::string_view text) {
 
 void StrToField(char (&field)[kFieldChars + 1], const AnsiString& text, const char* name) {
   static Encoder encoder;
+  const std::string field_name = std::string(name) + ": ";
   for (char c : text) {
     const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F)
-      throw Exception(std::string(name) + ": nedopustimyj upravlyayushchij simvol");
+    if (b < 0x20 || b == 0x7F) throw Exception(field_name + "nedopustimyj upravlyayushchij simvol");
   }
+  const std::size_t chars = utf8_chars(text);
+  if (chars > kFieldChars) throw Exception(field_name + "ne bolee 9 simvolov");
   char out[kFieldChars * 4 + 4];
   std::size_t written = 0;
-  if (!encoder.convert(text, out, sizeof out, written)) {
-    if (utf8_chars(text) > kFieldChars) throw Exception(std::string(name) + ": ne bolee 9 simvolov");
-    throw Exception(std::string(name) + ": nedopustimyj simvol, mozhno tolko russkie i latinskie bukvy, cifry i znaki");
-  }
-  // Windows-1251 has one byte a character, and refuses the C1 controls, so bytes are characters.
-  for (std::size_t i = 0; i < written; ++i)
-    if (static_cast<unsigned char>(out[i]) < 0x20 || out[i] == 0x7F)
-      throw Exception(std::string(name) + ": nedopustimyj upravlyayushchij simvol");
-  if (written > kFieldChars) throw Exception(std::string(name) + ": ne bolee 9 simvolov");
+  // Windows-1251 has one byte a character; iconv drops some characters (the tag characters)
+  // without a word, which a count that differs tells.
+  if (!encoder.convert(text, out, sizeof out, written) || written != chars)
+    throw Exception(field_name + "nedopustimyj simvol, mozhno tolko russkie i latinskie bukvy, cifry i znaki");
   std::memcpy(field, out, written);
   field[written] = '\0';
 }
