@@ -3,7 +3,9 @@
 #include <iconv.h>
 
 #include <array>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -36,11 +38,17 @@ class Encoder {
   iconv_t cd_;
 };
 
+// UTF-8 of one Windows-1251 byte: at most three bytes (U+FFFD among them).
+struct Utf8 {
+  std::uint8_t size;
+  char bytes[3];
+};
+
 // UTF-8 of every Windows-1251 byte, made once by iconv; a byte the codepage leaves undefined
 // becomes U+FFFD.
-const std::array<std::string, 256>& decoding_table() {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> t;
+const std::array<Utf8, 256>& decoding_table() {
+  static const std::array<Utf8, 256> table = [] {
+    std::array<Utf8, 256> t{};
     iconv_t cd = iconv_open("UTF-8", kCodepage);
     for (int b = 0; b < 256; ++b) {
       char in_byte = static_cast<char>(b);
@@ -49,16 +57,50 @@ const std::array<std::string, 256>& decoding_table() {
       std::size_t in_left = 1;
       char* to = out;
       std::size_t to_left = sizeof out;
-      if (cd != reinterpret_cast<iconv_t>(-1) &&
-          iconv(cd, &in, &in_left, &to, &to_left) != static_cast<std::size_t>(-1))
-        t[b].assign(out, sizeof out - to_left);
-      else
-        t[b] = "\xEF\xBF\xBD";
+      const bool ok = cd != reinterpret_cast<iconv_t>(-1) &&
+                      iconv(cd, &in, &in_left, &to, &to_left) != static_cast<std::size_t>(-1) &&
+                      sizeof out - to_left <= sizeof t[b].bytes;
+      const std::string_view utf8 = ok ? std::string_view(out, sizeof out - to_left) : "\xEF\xBF\xBD";
+      t[b].size = static_cast<std::uint8_t>(utf8.size());
+      std::memcpy(t[b].bytes, utf8.data(), utf8.size());
     }
     if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
     return t;
   }();
   return table;
+}
+
+// A listing decodes two fields a record, so the fields are read a word at a time, lowest byte
+// first.
+static_assert(std::endian::native == std::endian::little);
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+
+std::uint64_t first_word(const char (&field)[kFieldChars + 1]) {
+  std::uint64_t w;
+  std::memcpy(&w, field, sizeof w);
+  return w;
+}
+
+// strnlen(field, sizeof field).
+std::size_t field_length(const char (&field)[kFieldChars + 1]) {
+  const std::uint64_t w = first_word(field);
+  // The lowest byte set here is the first NUL (bytes above it may be set falsely).
+  const std::uint64_t zero = (w - kOnes) & ~w & kHighs;
+  if (zero != 0) return static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+  std::size_t n = sizeof w;
+  while (n < sizeof field && field[n] != '\0') ++n;
+  return n;
+}
+
+bool ascii(const char (&field)[kFieldChars + 1], std::size_t length) {
+  if (length >= sizeof(std::uint64_t)) {
+    for (std::size_t i = sizeof(std::uint64_t); i < length; ++i)
+      if (static_cast<unsigned char>(field[i]) >= 0x80) return false;
+    return (first_word(field) & kHighs) == 0;
+  }
+  const std::uint64_t below = (std::uint64_t{1} << (8 * length)) - 1;
+  return (first_word(field) & below & kHighs) == 0;
 }
 
 std::size_t utf8_chars(std::string_view text) {
@@ -89,16 +131,20 @@ void StrToField(char (&field)[kFieldChars + 1], const AnsiString& text, const ch
 }
 
 AnsiString FieldToStr(const char (&field)[kFieldChars + 1]) {
-  const std::size_t length = strnlen(field, sizeof field);
-  AnsiString text;
-  text.reserve(length);
+  // ASCII is the same in both codes: most names are copied as they are.
+  const std::size_t length = field_length(field);
+  if (ascii(field, length)) return AnsiString(field, length);
   const auto& table = decoding_table();
+  char text[sizeof field * sizeof(Utf8::bytes)];
+  std::size_t at = 0;
   for (std::size_t i = 0; i < length; ++i) {
     const auto b = static_cast<unsigned char>(field[i]);
-    if (b < 0x80)
-      text += static_cast<char>(b);
-    else
-      text += table[b];
+    if (b < 0x80) {
+      text[at++] = static_cast<char>(b);
+    } else {
+      std::memcpy(text + at, table[b].bytes, sizeof table[b].bytes);
+      at += table[b].size;
+    }
   }
-  return text;
+  return AnsiString(text, at);
 }

@@ -1,15 +1,112 @@
 #include "queue.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+
+// Nodes freed by a thread are kept for its next pushes: listing a queue copies it and moves every
+// record through a second queue, and without the cache that is three allocations and three frees
+// a record. AddressSanitizer must see every node freed, so it gets plain new and delete.
+#if defined(__SANITIZE_ADDRESS__)
+#define DQ_NODE_CACHE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DQ_NODE_CACHE 0
+#endif
+#endif
+#ifndef DQ_NODE_CACHE
+#define DQ_NODE_CACHE 1
+#endif
 
 namespace {
 
-node* new_node(const char* firma, const char* marka, std::int32_t objom, std::int32_t zena) {
+#if DQ_NODE_CACHE
+
+// A thread's free nodes, linked through next. It never holds more nodes than the thread has in
+// use, so the queues of a thread take at most twice the memory their records need, and a thread
+// whose queues are all empty keeps nothing. Nodes may be freed by another thread than the one
+// that made them: each is its own allocation, so any thread may delete it.
+struct NodeCache {
+  node* free = nullptr;
+  std::ptrdiff_t count = 0;  // nodes on free
+  std::ptrdiff_t live = 0;   // nodes this thread handed out and has not been given back
+  bool armed = false;        // the drain at thread exit is registered
+};
+constinit thread_local NodeCache cache;
+
+// Once the thread ends, live is so low that nothing is cached any more.
+constexpr std::ptrdiff_t kClosed = PTRDIFF_MIN / 2;
+
+// Runs as the thread ends (for the main thread, at exit, before the destructors of globals such
+// as the program's own queue): nothing cached outlives it, and what is freed later is deleted.
+struct Drain {
+  ~Drain() {
+    while (node* n = cache.free) {
+      cache.free = n->next;
+      delete n;
+    }
+    cache.count = 0;
+    cache.live = kClosed;
+  }
+};
+
+[[gnu::noinline]] void arm() {
+  thread_local Drain at_exit;
+  (void)at_exit;
+  cache.armed = true;
+}
+
+// The rare paths stay out of line, so that the usual ones inline into the members.
+[[gnu::noinline]] node* take_new() {
   node* n = new node;  // throws std::bad_alloc before anything changes
-  std::strcpy(n->firma, firma);
-  std::strcpy(n->marka, marka);
-  n->objom = objom;
-  n->zena = zena;
+  ++cache.live;
+  return n;
+}
+
+[[gnu::always_inline]] inline node* take() {
+  node* n = cache.free;
+  if (n == nullptr) [[unlikely]]
+    return take_new();
+  cache.free = n->next;
+  --cache.count;
+  ++cache.live;
+  return n;
+}
+
+[[gnu::noinline]] void give_back(node* n) {
+  delete n;
+  // As the nodes in use fall, so does what is kept for them.
+  if (cache.count > 0 && cache.count > cache.live) {
+    node* spare = cache.free;
+    cache.free = spare->next;
+    --cache.count;
+    delete spare;
+  }
+}
+
+[[gnu::always_inline]] inline void give(node* n) {
+  --cache.live;
+  if (cache.count < cache.live) [[likely]] {
+    n->next = cache.free;
+    cache.free = n;
+    if (cache.count++ == 0 && !cache.armed) [[unlikely]]
+      arm();
+    return;
+  }
+  give_back(n);
+}
+
+#else
+
+node* take() { return new node; }  // throws std::bad_alloc before anything changes
+void give(node* n) { delete n; }
+
+#endif
+
+// A node holding the record of fields, linked to nothing.
+node* new_node(const node& fields) {
+  node* n = take();
+  *n = fields;
   n->next = nullptr;
   return n;
 }
@@ -18,7 +115,7 @@ node* new_node(const char* firma, const char* marka, std::int32_t objom, std::in
 void release(node* n) {
   while (n != nullptr) {
     node* next = n->next;
-    delete n;
+    give(n);
     n = next;
   }
 }
@@ -29,7 +126,7 @@ other::other(const other& source) : Abstrother() {
   node** link = &head;
   try {
     for (const node* n = source.head; n != nullptr; n = n->next) {
-      node* copy = new_node(n->firma, n->marka, n->objom, n->zena);
+      node* copy = new_node(*n);
       *link = copy;
       link = &copy->next;
       tail = copy;
@@ -42,21 +139,26 @@ other::other(const other& source) : Abstrother() {
 
 other::~other() { release(head); }
 
+// pop and push ask empty() through the interface; other is final, so the call costs nothing.
 node other::pop() {
-  node result{};
-  if (empty()) return result;
+  if (empty()) return node{};
   node* front = head;
   head = front->next;
-  result = *front;
-  delete front;
+  const node result = *front;
+  give(front);
   return result;
 }
 
 void other::push(vint record) {
+  node* n = take();
+  std::memcpy(n->firma, record.firma, sizeof n->firma);
+  std::memcpy(n->marka, record.marka, sizeof n->marka);
   // Fields longer than nine bytes never reach a queue; the terminator is forced in any case.
-  record.firma[sizeof record.firma - 1] = '\0';
-  record.marka[sizeof record.marka - 1] = '\0';
-  node* n = new_node(record.firma, record.marka, record.objom, record.zena);
+  n->firma[sizeof n->firma - 1] = '\0';
+  n->marka[sizeof n->marka - 1] = '\0';
+  n->objom = record.objom;
+  n->zena = record.zena;
+  n->next = nullptr;
   if (empty()) {
     head = n;
     tail = n;

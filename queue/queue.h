@@ -47,7 +47,7 @@ class Abstrother {
 
 // The queue as a singly linked list with pointers to its front and back. Owns its nodes; a copy
 // holds nodes of its own with the same records in the same order.
-class other : public Abstrother {
+class other final : public Abstrother {
  public:
   other() = default;
   // Deep copy. If memory runs out part-way, releases what it made and rethrows std::bad_alloc.

@@ -23,3 +23,8 @@ TEST_PACKAGES=(
 DOCS_PACKAGES=(
   xvfb xdotool x11-utils imagemagick dbus-daemon
 )
+
+# To run bench/run.sh besides the test group: start-up timings and peak memory.
+BENCH_PACKAGES=(
+  hyperfine time
+)

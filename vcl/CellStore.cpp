@@ -1,89 +1,72 @@
 #include "CellStore.h"
 
+#include <algorithm>
 #include <cstring>
-#include <utility>
 
-CellStore::Row::Row(Row&& other) noexcept : spilled_(other.spilled_) {
-  std::memcpy(len_, other.len_, sizeof len_);
-  std::memcpy(bytes_, other.bytes_, sizeof bytes_);
-  other.spilled_ = false;
-  std::memset(other.len_, 0, sizeof other.len_);
-}
-
-CellStore::Row::~Row() {
-  if (spilled_) delete spill();
-}
-
-CellStore::Row::Spill* CellStore::Row::spill() const {
-  Spill* s;
-  std::memcpy(&s, bytes_, sizeof s);
-  return s;
-}
-
-void CellStore::Row::set_spill(Spill* s) { std::memcpy(bytes_, &s, sizeof s); }
-
-std::size_t CellStore::Row::offset(int col) const {
-  std::size_t at = 0;
-  for (int c = 0; c < col; ++c) at += len_[c];
-  return at;
-}
-
-std::string_view CellStore::Row::get(int col) const {
-  if (spilled_) return (*spill())[col];
-  return {bytes_ + offset(col), len_[col]};
-}
-
-void CellStore::Row::set(int col, std::string_view text) {
-  if (spilled_) {
+// Whatever set's inline paths leave: a spilled row, a text that is another cell of this row, or a
+// text that fits only once the cells are packed together, or not at all.
+void CellStore::Row::set_slow(int col, std::string_view text) {
+  std::array<std::string_view, kColumns> cells;
+  if (spilled()) {
     Spill* s = spill();
     (*s)[col] = text;
     std::size_t total = 0;
-    bool fits = true;
-    for (const std::string& cell : *s) {
-      total += cell.size();
-      fits = fits && cell.size() <= 255;
-    }
-    if (!fits || total > kInline) return;
-    spilled_ = false;
-    std::size_t at = 0;
     for (int c = 0; c < kColumns; ++c) {
-      std::memcpy(bytes_ + at, (*s)[c].data(), (*s)[c].size());
-      len_[c] = static_cast<std::uint8_t>((*s)[c].size());
-      at += len_[c];
+      cells[c] = (*s)[c];
+      total += cells[c].size();
     }
+    if (total > kInline) return;
+    pack(cells);
     delete s;
     return;
   }
 
-  // The text may be another cell of this very row, which the move below would shift.
-  char copy[kInline];
-  if (text.data() >= bytes_ && text.data() < bytes_ + kInline) {
-    std::memcpy(copy, text.data(), text.size());
-    text = {copy, text.size()};
+  // Packing writes the row it reads, and the text may be one of its cells: all are read from a
+  // copy of the row.
+  char row[kInline];
+  std::memcpy(row, bytes_, kInline);
+  if (inside(text.data())) text = {row + (text.data() - bytes_), text.size()};
+  std::size_t total = 0;
+  for (int c = 0; c < kColumns; ++c) {
+    cells[c] = c == col ? text : std::string_view(row + off_[c], len_[c]);
+    total += cells[c].size();
   }
-  const std::size_t at = offset(col);
-  const std::size_t old_len = len_[col];
-  if (text.size() == old_len && std::memcmp(bytes_ + at, text.data(), old_len) == 0) return;
-  const std::size_t tail = offset(kColumns) - at - old_len;
-  if (text.size() <= 255 && at + text.size() + tail <= kInline) {
-    std::memmove(bytes_ + at + text.size(), bytes_ + at + old_len, tail);
-    std::memcpy(bytes_ + at, text.data(), text.size());
-    len_[col] = static_cast<std::uint8_t>(text.size());
+  if (total <= kInline) {
+    pack(cells);
     return;
   }
-
   auto* s = new Spill;
-  for (int c = 0; c < kColumns; ++c) (*s)[c] = c == col ? text : get(c);
-  spilled_ = true;
+  for (int c = 0; c < kColumns; ++c) (*s)[c] = cells[c];
+  state_ = kSpilled;
   set_spill(s);
 }
 
-void CellStore::resize(int rows) {
-  if (rows < 0) rows = 0;
-  while (static_cast<int>(rows_.size()) > rows) rows_.pop_back();
-  while (static_cast<int>(rows_.size()) < rows) rows_.emplace_back();
+void CellStore::Row::pack(const std::array<std::string_view, kColumns>& cells) {
+  std::size_t at = 0;
+  state_ = 0;
+  for (int c = 0; c < kColumns; ++c) {
+    if (!cells[c].empty()) std::memcpy(bytes_ + at, cells[c].data(), cells[c].size());
+    off_[c] = static_cast<std::uint8_t>(at);
+    len_[c] = static_cast<std::uint8_t>(cells[c].size());
+    if (!cells[c].empty()) state_ = static_cast<std::uint8_t>(state_ | 1u << c);
+    at += cells[c].size();
+  }
+  used_ = static_cast<std::uint8_t>(at);
 }
 
-std::string_view CellStore::get(int col, int row) const { return rows_[row].get(col); }
-
-void CellStore::set(int col, int row, std::string_view text) { rows_[row].set(col, text); }
+void CellStore::resize(int rows) {
+  rows = std::max(rows, 0);
+  const auto chunks_for = [](int n) { return (static_cast<std::size_t>(n) + kChunkRows - 1) / kChunkRows; };
+  if (rows < rows_) {
+    // One spare chunk stays, so a row count going to and fro over a chunk's edge allocates nothing.
+    const std::size_t keep = std::min(chunks_for(rows) + 1, chunks_.size());
+    const int kept_rows = static_cast<int>(std::min<std::size_t>(keep * kChunkRows, static_cast<std::size_t>(rows_)));
+    for (int r = rows; r < kept_rows; ++r) at(r).clear();
+    chunks_.resize(keep);  // the chunks dropped take their rows' text with them
+  } else {
+    const std::size_t need = chunks_for(rows);
+    chunks_.reserve(need);
+    while (chunks_.size() < need) chunks_.push_back(std::make_unique<Row[]>(kChunkRows));
+  }
+  rows_ = rows;
+}

@@ -4,49 +4,165 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CellStore {
  public:
   static constexpr int kColumns = 5;
 
+  CellStore() = default;
+  CellStore(const CellStore&) = delete;
+  CellStore& operator=(const CellStore&) = delete;
+
   // Number of rows.
-  int rows() const { return static_cast<int>(rows_.size()); }
+  int rows() const { return rows_; }
   // Rows added at the bottom start blank; rows dropped from the bottom are gone with their text.
   void resize(int rows);
 
   // The text of a cell; valid until the cell's row is next written or dropped.
   // col in [0, kColumns), row in [0, rows()).
-  std::string_view get(int col, int row) const;
-  void set(int col, int row, std::string_view text);
+  std::string_view get(int col, int row) const { return at(row).get(col); }
+  // Inline: a listing writes millions of cells, and the usual write is a few byte copies.
+  void set(int col, int row, std::string_view text) { at(row).set(col, text); }
 
  private:
-  // Cells that do not fit inline move to the heap together, and come back once they fit again.
+  // Each cell has its own place in the row's bytes, so writing one never moves the others: a text
+  // no longer than the cell's goes where it was, a longer one after the last byte in use, and
+  // blanking the last non-blank cell frees the row's bytes for the next writes. Only when the end
+  // is reached are the cells packed together again. Cells that do not fit inline move to the heap
+  // together, and come back once they fit again.
   class Row {
    public:
     Row() = default;
-    Row(Row&& other) noexcept;
-    Row& operator=(Row&&) = delete;
-    ~Row();
+    Row(const Row&) = delete;
+    Row& operator=(const Row&) = delete;
+    ~Row() {
+      if (spilled()) delete spill();
+    }
 
-    std::string_view get(int col) const;
-    void set(int col, std::string_view text);
+    std::string_view get(int col) const {
+      if (spilled()) return (*spill())[col];
+      return {bytes_ + off_[col], len_[col]};
+    }
+
+    void set(int col, std::string_view text) {
+      if (spilled()) return set_slow(col, text);
+      const std::size_t n = text.size();
+      const std::size_t at = off_[col];
+      const std::size_t old_len = len_[col];
+      const bool last = at + old_len == used_;
+      const std::uint8_t bit = static_cast<std::uint8_t>(1u << col);
+      // Blanking: half of a listing's writes.
+      if (n == 0) {
+        len_[col] = 0;
+        if (last) used_ = static_cast<std::uint8_t>(at);
+        state_ &= static_cast<std::uint8_t>(~bit);
+        if (state_ == 0) used_ = 0;  // all blank: every byte is free again
+        return;
+      }
+      // The other usual cases: the text is not one of the row's own cells, and it fits where the
+      // cell is or after the bytes in use.
+      if (!inside(text.data())) {
+        if (n <= old_len || (last && at + n <= kInline)) {
+          move_small(bytes_ + at, text.data(), n);
+          len_[col] = static_cast<std::uint8_t>(n);
+          if (last) used_ = static_cast<std::uint8_t>(at + n);
+          state_ |= bit;
+          return;
+        }
+        if (used_ + n <= kInline) {
+          move_small(bytes_ + used_, text.data(), n);
+          off_[col] = used_;
+          len_[col] = static_cast<std::uint8_t>(n);
+          used_ = static_cast<std::uint8_t>(used_ + n);
+          state_ |= bit;
+          return;
+        }
+      }
+      set_slow(col, text);
+    }
+
+    // Back to five blank cells.
+    void clear() {
+      if (spilled()) delete spill();
+      std::memset(len_, 0, sizeof len_);
+      std::memset(off_, 0, sizeof off_);
+      used_ = 0;
+      state_ = 0;
+    }
 
    private:
     using Spill = std::array<std::string, kColumns>;
-    static constexpr std::size_t kInline = 58;
+    static constexpr std::size_t kInline = 52;
 
-    Spill* spill() const;
-    void set_spill(Spill* s);
-    std::size_t offset(int col) const;
+    Spill* spill() const {
+      Spill* s;
+      std::memcpy(&s, bytes_, sizeof s);
+      return s;
+    }
+    void set_spill(Spill* s) { std::memcpy(bytes_, &s, sizeof s); }
+    bool spilled() const { return (state_ & kSpilled) != 0; }
+    // Whether p points into this row's bytes; one compare, as addresses.
+    bool inside(const char* p) const {
+      return reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(bytes_) < kInline;
+    }
+    void set_slow(int col, std::string_view text);
+    // Puts the texts back to back from the first byte; none of them may lie in this row.
+    void pack(const std::array<std::string_view, kColumns>& cells);
 
+    // Copies n <= 64 bytes; the ranges may overlap, since every byte is read before any is written.
+    // A cell is a few bytes: this beats a call to memmove.
+    static void move_small(char* to, const char* from, std::size_t n) {
+      if (n >= 16) {
+        if (n > 32)
+          move_ends<32>(to, from, n);
+        else
+          move_ends<16>(to, from, n);
+      } else if (n >= 8) {
+        move_ends<8>(to, from, n);
+      } else if (n >= 4) {
+        move_ends<4>(to, from, n);
+      } else if (n > 0) {
+        const char first = from[0], middle = from[n / 2], last = from[n - 1];
+        to[0] = first;
+        to[n / 2] = middle;
+        to[n - 1] = last;
+      }
+    }
+    // The first and the last K bytes of n, K <= n <= 2K, which between them cover all n.
+    template <std::size_t K>
+    static void move_ends(char* to, const char* from, std::size_t n) {
+      char head[K], end[K];
+      std::memcpy(head, from, K);
+      std::memcpy(end, from + n - K, K);
+      std::memcpy(to, head, K);
+      std::memcpy(to + n - K, end, K);
+    }
+
+    // Inline, cell c is bytes_[off_[c], off_[c] + len_[c]), all of them below used_, and no two
+    // non-blank cells share a byte. Blankness is kept apart from the lengths, in one byte, since
+    // reading five lengths back right after writing one stalls.
+    static constexpr std::uint8_t kSpilled = 0x80;
     std::uint8_t len_[kColumns] = {};
-    bool spilled_ = false;
-    char bytes_[kInline] = {};  // the texts back to back; the Spill pointer while spilled_
+    std::uint8_t off_[kColumns] = {};
+    std::uint8_t used_ = 0;
+    std::uint8_t state_ = 0;  // bit c: cell c is not blank (inline only); kSpilled: on the heap
+    char bytes_[kInline];     // the texts; the Spill pointer while spilled
   };
   static_assert(sizeof(Row) == 64);
 
-  std::deque<Row> rows_;  // a deque grows without moving what it holds
+  // Rows live in chunks that never move, so growing by a row touches one row.
+  static constexpr int kChunkShift = 12;
+  static constexpr int kChunkRows = 1 << kChunkShift;
+
+  Row& at(int row) { return chunks_[row >> kChunkShift][row & (kChunkRows - 1)]; }
+  const Row& at(int row) const { return chunks_[row >> kChunkShift][row & (kChunkRows - 1)]; }
+
+  // Rows from rows_ to the end of the last chunk are blank.
+  std::vector<std::unique_ptr<Row[]>> chunks_;
+  int rows_ = 0;
 };

@@ -8,35 +8,25 @@ QString text_of(std::string_view s) { return QString::fromUtf8(s.data(), static_
 
 }  // namespace
 
-void GridModel::set(int col, int row, std::string_view text) {
-  cells_.set(col, row, text);
-  if (row == 0) {
-    header_row_dirty_ = true;
-  } else if (col == 0) {
-    header_col_top_ = std::min(header_col_top_, row - 1);
-    header_col_bottom_ = std::max(header_col_bottom_, row - 1);
-  } else {
-    dirty_top_ = std::min(dirty_top_, row - 1);
-    dirty_bottom_ = std::max(dirty_bottom_, row - 1);
-  }
-  if (!flush_posted_) {
-    flush_posted_ = true;
-    QMetaObject::invokeMethod(this, &GridModel::flush, Qt::QueuedConnection);
-  }
+void GridModel::post_flush() {
+  flush_posted_ = true;
+  QMetaObject::invokeMethod(this, &GridModel::flush, Qt::QueuedConnection);
 }
 
 void GridModel::flush() {
   flush_posted_ = false;
-  const int last = rowCount() - 1;
-  if (dirty_top_ <= dirty_bottom_ && dirty_top_ <= last)
-    emit dataChanged(index(dirty_top_, 0), index(std::min(dirty_bottom_, last), columnCount() - 1),
-                     {Qt::DisplayRole});
-  if (header_row_dirty_) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
-  if (header_col_top_ <= header_col_bottom_ && header_col_top_ <= last)
-    emit headerDataChanged(Qt::Vertical, header_col_top_, std::min(header_col_bottom_, last));
-  dirty_top_ = header_col_top_ = std::numeric_limits<int>::max();
-  dirty_bottom_ = header_col_bottom_ = -1;
-  header_row_dirty_ = false;
+  if (dirty_top_ <= dirty_bottom_) {
+    // Store rows 1.. are the view's rows 0..; rows dropped since are not told of.
+    const int top = std::max(dirty_top_, 1) - 1;
+    const int bottom = std::min(dirty_bottom_ - 1, rowCount() - 1);
+    if ((dirty_columns_ & ~1u) != 0 && top <= bottom)
+      emit dataChanged(index(top, 0), index(bottom, columnCount() - 1), {Qt::DisplayRole});
+    if (dirty_top_ == 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    if ((dirty_columns_ & 1u) != 0 && top <= bottom) emit headerDataChanged(Qt::Vertical, top, bottom);
+  }
+  dirty_top_ = std::numeric_limits<int>::max();
+  dirty_bottom_ = -1;
+  dirty_columns_ = 0;
 }
 
 void GridModel::resize(int rows) {

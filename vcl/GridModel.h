@@ -4,7 +4,9 @@
 
 #include <QAbstractTableModel>
 
+#include <algorithm>
 #include <limits>
+#include <string_view>
 
 #include "CellStore.h"
 
@@ -13,7 +15,17 @@ class GridModel final : public QAbstractTableModel {
   const CellStore& cells() const { return cells_; }
 
   // Writes one cell; the view hears of all writes up to the next return to the event loop at once.
-  void set(int col, int row, std::string_view text);
+  // Inline: a listing writes millions of cells, and all a write adds is a range to widen and a
+  // column to note.
+  void set(int col, int row, std::string_view text) {
+    dirty_top_ = std::min(dirty_top_, row);
+    dirty_bottom_ = std::max(dirty_bottom_, row);
+    dirty_columns_ |= 1u << col;
+    cells_.set(col, row, text);
+    if (!flush_posted_) [[unlikely]]
+      post_flush();
+  }
+
   // Rows of the grid, the fixed row included.
   void resize(int rows);
 
@@ -27,11 +39,14 @@ class GridModel final : public QAbstractTableModel {
   void flush();
 
  private:
+  // Once a batch: the flush runs when the event loop next gets control.
+  void post_flush();
+
   CellStore cells_;
   bool flush_posted_ = false;
-  int dirty_top_ = std::numeric_limits<int>::max();  // data rows (store rows minus one), inclusive; empty when top > bottom
+  // The writes since the last flush: store rows top to bottom, inclusive (none when top > bottom),
+  // in the columns whose bits are set. Row 0 is the horizontal header, column 0 the vertical one.
+  int dirty_top_ = std::numeric_limits<int>::max();
   int dirty_bottom_ = -1;
-  bool header_row_dirty_ = false;
-  int header_col_top_ = std::numeric_limits<int>::max();  // rows whose fixed-column cell changed
-  int header_col_bottom_ = -1;
+  unsigned dirty_columns_ = 0;
 };

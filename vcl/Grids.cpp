@@ -56,23 +56,42 @@ TStringGrid::TStringGrid(TComponent* Owner) : TControl(Owner, make_view(Owner)) 
 
 TStringGrid::~TStringGrid() = default;
 
+namespace {
+
+// One compare a side: a negative index wraps to a huge unsigned one.
+bool inside(int col, int row, int rows) {
+  return static_cast<unsigned>(col) < static_cast<unsigned>(TStringGrid::ColCount) &&
+         static_cast<unsigned>(row) < static_cast<unsigned>(rows);
+}
+
+[[noreturn]] void no_cell(int col, int row) {
+  throw Exception("Нет ячейки (" + IntToStr(col) + ", " + IntToStr(row) + ") в таблице.");
+}
+
+}  // namespace
+
 std::string_view TStringGrid::GetCell(int col, int row) const {
-  if (col < 0 || col >= ColCount || row < 0 || row >= GetRowCount())
-    throw Exception("Нет ячейки (" + IntToStr(col) + ", " + IntToStr(row) + ") в таблице.");
-  return data_->model->cells().get(col, row);
+  const CellStore& cells = data_->model->cells();
+  if (!inside(col, row, cells.rows())) no_cell(col, row);
+  return cells.get(col, row);
 }
 
 void TStringGrid::SetCell(int col, int row, std::string_view text) {
-  if (col < 0 || col >= ColCount || row < 0 || row >= GetRowCount())
-    throw Exception("Нет ячейки (" + IntToStr(col) + ", " + IntToStr(row) + ") в таблице.");
-  data_->model->set(col, row, text);
+  GridModel& model = *data_->model;
+  if (!inside(col, row, model.cells().rows())) no_cell(col, row);
+  model.set(col, row, text);
 }
 
 int TStringGrid::GetRowCount() const { return data_->model->cells().rows(); }
 
 void TStringGrid::SetRowCount(int count) {
   if (count < 1) throw Exception("В таблице должна быть хотя бы одна строка.");
+  const int old_count = GetRowCount();
   data_->model->resize(count);
+  // Rows added make the toolkit's row header work out where every row starts, on the next
+  // question about positions: a pass over all rows. Asked here, that pass is part of the change
+  // of row count, which costs as much anyway, and not of the next paint.
+  if (count > old_count && count > 1) (void)data_->view->verticalHeader()->sectionPosition(count - 2);
 }
 
 int TStringGrid::GetDefaultColWidth() const { return data_->col_width; }

@@ -1,0 +1,304 @@
+// What one click of the main form costs with n records already queued, beside the least work any
+// listing of n records must do (the floor), and what the first paint of the grid after a click
+// costs. Offscreen, on the real Form1, shown.
+//
+// A click is its handler called directly, as the button's OnClick calls it; what the event loop
+// does after it (telling the view, laying it out, painting) is the first paint, timed apart. Every
+// sample is one click from the same state: n records in ochered, RowCount n + 2, listed once; the
+// state is put back untimed after each. Counters: median_us is the median sample (real_time is
+// their mean); for a click, floor_us is the median of floor samples taken between its samples,
+// and x_floor the ratio of the two medians.
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTableView>
+#include <QTest>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CellStore.h"
+#include "RecordText.h"
+#include "Unit1.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  const std::size_t m = samples.size() / 2;
+  return samples.size() % 2 ? samples[m] : (samples[m - 1] + samples[m]) / 2;
+}
+
+// Records as a user types them: Latin and Russian names; the nine-letter Russian model is longer
+// than a string's inline buffer once in UTF-8, the others are not.
+const std::vector<vint>& records() {
+  static const std::vector<vint> all = [] {
+    const char* const firms[] = {"seagate", "WD", "Toshiba", "Самсунг"};
+    const char* const models[] = {"barracuda", "Blue", "P300", "Барракуда"};
+    vint kinds[4];
+    for (int k = 0; k < 4; ++k) {
+      kinds[k] = vint{};
+      StrToField(kinds[k].firma, firms[k], "firma");
+      StrToField(kinds[k].marka, models[k], "marka");
+    }
+    std::vector<vint> v(1000000);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      v[i] = kinds[i % 4];
+      v[i].objom = static_cast<std::int32_t>(40 + i % 4000);
+      v[i].zena = static_cast<std::int32_t>(i);
+    }
+    return v;
+  }();
+  return all;
+}
+
+// Samples per benchmark: enough for a steady median, few enough that putting the state back
+// (refilling a million records for the clear click) stays within a minute.
+int samples_for(std::size_t n) {
+  if (n <= 1000) return 201;
+  if (n <= 10000) return 61;
+  if (n <= 100000) return 25;
+  return 9;
+}
+
+// A paint after a click at a million records costs the click's time again to set up; paints are
+// short and vary with what the machine is doing meanwhile, so they get more samples.
+int paint_samples_for(std::size_t n) { return n <= 1000 ? 201 : 31; }
+
+std::size_t size_of(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
+
+// ---- The floor ---------------------------------------------------------------------------------
+
+// The least work any listing does: walk n records and write each one's four cells as text into
+// the grid's kind of storage, rows 1..n of n + 2 as in the grid. The cells start blank; only the
+// writing is timed.
+double floor_sample(std::size_t n) {
+  const std::vector<vint>& r = records();
+  CellStore store;
+  store.resize(static_cast<int>(n) + 2);
+  const Clock::time_point start = Clock::now();
+  for (std::size_t i = 0; i < n; ++i) {
+    const int row = static_cast<int>(i) + 1;
+    store.set(1, row, FieldToStr(r[i].firma));
+    store.set(2, row, FieldToStr(r[i].marka));
+    store.set(3, row, IntToStr(r[i].objom));
+    store.set(4, row, IntToStr(r[i].zena));
+  }
+  benchmark::ClobberMemory();
+  const double t = seconds_since(start);
+  benchmark::DoNotOptimize(store.get(4, static_cast<int>(n)));
+  return t;
+}
+
+void report(benchmark::State& state, const std::vector<double>& samples) {
+  const double m = median(samples);
+  state.counters["median_us"] = m * 1e6;
+  state.counters["samples"] = static_cast<double>(samples.size());
+}
+
+void Floor(benchmark::State& state) {
+  const std::size_t n = size_of(state);
+  std::vector<double> samples;
+  for (auto _ : state) {
+    const double t = floor_sample(n);
+    samples.push_back(t);
+    state.SetIterationTime(t);
+  }
+  report(state, samples);
+  // The same columns as the clicks', so one table holds both.
+  state.counters["floor_us"] = median(samples) * 1e6;
+  state.counters["x_floor"] = 1;
+}
+
+// ---- The form ----------------------------------------------------------------------------------
+
+// Counts the paint events the grid's rows receive.
+class PaintCounter final : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+struct Shown {
+  QTableView* view = nullptr;
+  PaintCounter counter;
+};
+
+// Form1, created as the program creates it and shown, once for the whole run.
+Shown& shown() {
+  static Shown* s = [] {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+      std::string dir = (std::filesystem::temp_directory_path() / "dq-bench-XXXXXX").string();
+      if (mkdtemp(dir.data()) != nullptr) setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    }
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    // Deleted before the exit handler that Initialize registers ends the toolkit, as the tests
+    // delete theirs: destroyed from that handler, the focused grid crashes the toolkit.
+    std::atexit([] {
+      delete Form1;
+      Form1 = nullptr;
+    });
+    Form1->Show();
+    auto* result = new Shown;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->windowTitle() == QStringLiteral("Form1")) {
+        (void)QTest::qWaitForWindowExposed(top);
+        result->view = top->findChild<QTableView*>();
+      }
+    if (result->view != nullptr) result->view->viewport()->installEventFilter(&result->counter);
+    return result;
+  }();
+  return *s;
+}
+
+// Runs the event loop until the grid's rows have been painted once more; false after 60 s without.
+bool wait_for_paint() {
+  Shown& s = shown();
+  const int before = s.counter.paints;
+  const Clock::time_point start = Clock::now();
+  while (s.counter.paints == before) {
+    if (seconds_since(start) > 60) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  return true;
+}
+
+// Lets the event loop catch up with everything the last change posted, painting included.
+void settle() {
+  shown().view->viewport()->update();
+  (void)wait_for_paint();
+  QCoreApplication::processEvents();
+}
+
+// n records in ochered, the grid's RowCount n + 2, listed once.
+void load(std::size_t n) {
+  ochered.clear();
+  const std::vector<vint>& r = records();
+  for (std::size_t i = 0; i < n; ++i) ochered.push(r[i]);
+  Form1->StringGrid1->RowCount = static_cast<int>(n) + 2;
+  show(ochered);
+  settle();
+}
+
+struct ClickKind {
+  void (TForm1::*handler)(TObject* Sender);
+  TButton* TForm1::*button;
+  // From the state the click left back to n records listed, untimed.
+  void (*restore)(std::size_t n);
+};
+
+void click(const ClickKind& kind) { (Form1->*kind.handler)(Form1->*kind.button); }
+
+const ClickKind kAdd{&TForm1::Button1Click, &TForm1::Button1, [](std::size_t n) {
+                       ochered.pop();
+                       Form1->StringGrid1->RowCount = static_cast<int>(n) + 2;
+                       settle();
+                     }};
+const ClickKind kRemove{&TForm1::Button2Click, &TForm1::Button2, [](std::size_t n) {
+                          ochered.push(records()[n - 1]);
+                          Form1->StringGrid1->RowCount = static_cast<int>(n) + 2;
+                          settle();
+                        }};
+const ClickKind kClear{&TForm1::Button4Click, &TForm1::Button4, [](std::size_t n) { load(n); }};
+
+bool ready(benchmark::State& state) {
+  if (shown().view != nullptr) return true;
+  state.SkipWithError("Form1's grid not found");
+  return false;
+}
+
+void Click(benchmark::State& state, const ClickKind& kind) {
+  const std::size_t n = size_of(state);
+  if (!ready(state)) return;
+  load(n);
+  std::vector<double> samples, floors;
+  for (auto _ : state) {
+    // A floor sample right before each click: this machine's cores run up to twice as slow at
+    // times, and the two see it alike.
+    floors.push_back(floor_sample(n));
+    const Clock::time_point start = Clock::now();
+    click(kind);
+    const double t = seconds_since(start);
+    samples.push_back(t);
+    state.SetIterationTime(t);
+    kind.restore(n);
+  }
+  report(state, samples);
+  state.counters["floor_us"] = median(floors) * 1e6;
+  state.counters["x_floor"] = median(samples) / median(floors);
+  ochered.clear();
+}
+
+// From the handler's return until the grid's rows have been painted: the event loop tells the
+// view of the writes, lays it out and paints it.
+void FirstPaint(benchmark::State& state, const ClickKind& kind) {
+  const std::size_t n = size_of(state);
+  if (!ready(state)) return;
+  load(n);
+  std::vector<double> samples;
+  for (auto _ : state) {
+    click(kind);
+    const Clock::time_point start = Clock::now();
+    if (!wait_for_paint()) {
+      state.SkipWithError("no paint within 60 s");
+      break;
+    }
+    const double t = seconds_since(start);
+    samples.push_back(t);
+    state.SetIterationTime(t);
+    kind.restore(n);
+  }
+  if (!samples.empty()) report(state, samples);
+  ochered.clear();
+}
+
+// Each size takes its own number of samples, so every size is a registration of its own.
+void register_all() {
+  const std::vector<long> sizes = {100, 1000, 10000, 100000, 1000000};
+  for (long n : sizes)
+    benchmark::RegisterBenchmark("Floor", Floor)
+        ->Arg(n)
+        ->Iterations(samples_for(static_cast<std::size_t>(n)))
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+  const std::pair<const char*, const ClickKind*> kinds[] = {{"Add", &kAdd}, {"Remove", &kRemove}, {"Clear", &kClear}};
+  for (const auto& [name, kind] : kinds)
+    for (long n : sizes)
+      benchmark::RegisterBenchmark((std::string("Click/") + name).c_str(), Click, *kind)
+          ->Arg(n)
+          ->Iterations(samples_for(static_cast<std::size_t>(n)))
+          ->UseManualTime()
+          ->Unit(benchmark::kMicrosecond);
+  for (const auto& [name, kind] : kinds)
+    for (long n : {100L, 1000000L})
+      benchmark::RegisterBenchmark((std::string("FirstPaint/") + name).c_str(), FirstPaint, *kind)
+          ->Arg(n)
+          ->Iterations(paint_samples_for(static_cast<std::size_t>(n)))
+          ->UseManualTime()
+          ->Unit(benchmark::kMicrosecond);
+}
+
+const bool registered = (register_all(), true);
+
+}  // namespace

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in build/ (RelWithDebInfo) and runs all of them: the queue beside std
+# containers, the clicks of the main form beside the floor, the first paint after a click, start-up
+# beside a bare Qt window (offscreen and under Xvfb), and peak memory at a million records.
+# Everything lands in build/bench-results/; summary.md there is the table bench/README.md shows.
+#
+# A run takes about ten minutes. This machine's cores run up to twice as slow at times, when
+# something else shares them, so the listing benchmarks run DQ_BENCH_RUNS times (3 unless set)
+# and each figure is kept from its least disturbed run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+runs=${DQ_BENCH_RUNS:-3}
+
+# shellcheck source=../scripts/packages.sh
+. scripts/packages.sh
+if grep -q '^ *bench)' scripts/setup.sh; then
+  scripts/setup.sh run test bench
+else
+  scripts/setup.sh run test
+  missing=()
+  for pkg in "${BENCH_PACKAGES[@]}"; do
+    [ "$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)" = installed ] || missing+=("$pkg")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "bench/run.sh needs these Debian packages: ${missing[*]} (apt-get install --no-install-recommends ${missing[*]})" >&2
+    exit 1
+  fi
+fi
+
+echo "== Building the benchmarks in build/"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDQ_BENCH=ON >/dev/null
+cmake --build build -j"$(nproc)" --target queue_bench listing_bench bare_window plain_form startup_driver \
+  memory_driver_0 memory_driver_1000000
+
+out=build/bench-results
+rm -rf "$out"
+mkdir -p "$out"
+runtime=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$runtime"
+}
+trap cleanup EXIT
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR="$runtime"
+export QT_QPA_PLATFORM=offscreen
+bin=build/bench
+
+{
+  echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "nproc: $(nproc)"
+  echo "cpu: $(lscpu | sed -n 's/^Model name: *//p' | head -1)"
+  echo "g++: $(g++ --version | head -1)"
+  echo "qt: $(dpkg-query -W -f='${Version}' libqt6widgets6 2>/dev/null || echo '?')"
+  echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+} >"$out/machine.txt"
+cat "$out/machine.txt"
+
+echo "== The queue beside std::deque and std::list"
+"$bin/queue_bench" --benchmark_out="$out/queue_bench.csv" --benchmark_out_format=csv | tee "$out/queue_bench.txt"
+
+for i in $(seq "$runs"); do
+  echo "== Clicks and the floor, run $i of $runs"
+  "$bin/listing_bench" --benchmark_filter='^(Floor|Click)/' --benchmark_out="$out/clicks-$i.csv" \
+    --benchmark_out_format=csv | tee "$out/clicks-$i.txt"
+  echo "== First paint after a click, run $i of $runs"
+  "$bin/listing_bench" --benchmark_filter='^FirstPaint/' --benchmark_out="$out/paint-$i.csv" \
+    --benchmark_out_format=csv | tee "$out/paint-$i.txt"
+done
+
+echo "== Start-up to the first painted frame and exit"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$runtime/display" 2>"$out/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$runtime/display" ] && break
+  sleep 0.1
+done
+[ -s "$runtime/display" ] || { echo "Xvfb did not start; see $out/xvfb.log" >&2; exit 1; }
+display=":$(head -1 "$runtime/display")"
+commands=()
+for platform in offscreen xcb; do
+  for program in bare_window plain_form startup_driver; do
+    commands+=(-n "$program $platform" "env QT_QPA_PLATFORM=$platform DISPLAY=$display $root/$bin/$program")
+  done
+done
+hyperfine -N --warmup 5 --runs 40 --export-csv "$out/startup.csv" --export-json "$out/startup.json" \
+  "${commands[@]}" | tee "$out/startup.txt"
+
+echo "== Peak memory, none and a million records"
+for records in 0 1000000; do
+  for i in 1 2 3; do
+    /usr/bin/time -v "$bin/memory_driver_$records" 2>&1 >/dev/null |
+      sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' >>"$out/memory-$records.txt"
+  done
+done
+
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$out/machine.txt"
+bench/summary.sh "$out" | tee "$out/summary.md"
