@@ -12,21 +12,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 runs=${DQ_BENCH_RUNS:-3}
 
-# shellcheck source=../scripts/packages.sh
-. scripts/packages.sh
-if grep -q '^ *bench)' scripts/setup.sh; then
-  scripts/setup.sh run test bench
-else
-  scripts/setup.sh run test
-  missing=()
-  for pkg in "${BENCH_PACKAGES[@]}"; do
-    [ "$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)" = installed ] || missing+=("$pkg")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "bench/run.sh needs these Debian packages: ${missing[*]} (apt-get install --no-install-recommends ${missing[*]})" >&2
-    exit 1
-  fi
-fi
+scripts/setup.sh run test bench
 
 echo "== Building the benchmarks in build/"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDQ_BENCH=ON >/dev/null

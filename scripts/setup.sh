@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs whatever Debian packages of the named groups are missing; installs nothing when all are
-# there. Usage: scripts/setup.sh run|test|docs ...
+# there. Usage: scripts/setup.sh run|test|docs|bench ...
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=packages.sh
@@ -12,6 +12,7 @@ for group in "$@"; do
     run) wanted+=("${RUN_PACKAGES[@]}") ;;
     test) wanted+=("${TEST_PACKAGES[@]}") ;;
     docs) wanted+=("${DOCS_PACKAGES[@]}") ;;
+    bench) wanted+=("${BENCH_PACKAGES[@]}") ;;
     *) echo "setup.sh: unknown package group '$group'" >&2; exit 2 ;;
   esac
 done
