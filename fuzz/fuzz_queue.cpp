@@ -114,12 +114,7 @@ void SameContent(const other& q, const std::deque<Record>& model) {
                                       Text(model[i]));
 }
 
-// other itself, final so that clang lets it be destroyed in place (other is neither final nor
-// virtually destructible).
-struct Queue final : other {
-  Queue() = default;
-  explicit Queue(const other& from) : other(from) {}
-};
+using Queue = other;
 
 constexpr int kQueues = 4;
 
