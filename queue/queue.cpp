@@ -22,10 +22,11 @@ namespace {
 
 #if DQ_NODE_CACHE
 
-// A thread's free nodes, linked through next. It never holds more nodes than the thread has in
-// use, so the queues of a thread take at most twice the memory their records need, and a thread
-// whose queues are all empty keeps nothing. Nodes may be freed by another thread than the one
-// that made them: each is its own allocation, so any thread may delete it.
+// A thread's free nodes, linked through next. A node is kept only while the cache is smaller than
+// the number of nodes the thread has in use, so the queues of a thread take at most twice the
+// memory of the most records they have held at once, and once they hold none the cache is emptied.
+// Nodes may be freed by another thread than the one that made them: each is its own allocation,
+// so any thread may delete it.
 struct NodeCache {
   node* free = nullptr;
   std::ptrdiff_t count = 0;  // nodes on free
@@ -37,15 +38,19 @@ constinit thread_local NodeCache cache;
 // Once the thread ends, live is so low that nothing is cached any more.
 constexpr std::ptrdiff_t kClosed = PTRDIFF_MIN / 2;
 
+void drain() {
+  while (node* n = cache.free) {
+    cache.free = n->next;
+    delete n;
+  }
+  cache.count = 0;
+}
+
 // Runs as the thread ends (for the main thread, at exit, before the destructors of globals such
 // as the program's own queue): nothing cached outlives it, and what is freed later is deleted.
 struct Drain {
   ~Drain() {
-    while (node* n = cache.free) {
-      cache.free = n->next;
-      delete n;
-    }
-    cache.count = 0;
+    drain();
     cache.live = kClosed;
   }
 };
@@ -75,13 +80,7 @@ struct Drain {
 
 [[gnu::noinline]] void give_back(node* n) {
   delete n;
-  // As the nodes in use fall, so does what is kept for them.
-  if (cache.count > 0 && cache.count > cache.live) {
-    node* spare = cache.free;
-    cache.free = spare->next;
-    --cache.count;
-    delete spare;
-  }
+  if (cache.live == 0) drain();
 }
 
 [[gnu::always_inline]] inline void give(node* n) {
