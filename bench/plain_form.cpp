@@ -21,7 +21,7 @@ struct Place {
 };
 
 QFont pixels(int size) {
-  QFont font(QStringLiteral("MS Sans Serif"));
+  QFont font(QStringLiteral("Liberation Sans"));
   font.setPixelSize(size);
   return font;
 }
@@ -30,7 +30,6 @@ QFont pixels(int size) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
   QWidget window;

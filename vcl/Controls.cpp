@@ -1,6 +1,7 @@
 #include <QFont>
 
 #include <algorithm>
+#include <string_view>
 
 #include "native.h"
 
@@ -10,7 +11,11 @@ QWidget* ParentWindow(TComponent* Owner) {
 }
 
 QFont ToQFont(const TFont& font) {
-  QFont f(QString::fromUtf8(font.Name));
+  // Nothing here has the family the layouts ask for; Liberation Sans has its metrics. Named
+  // directly rather than as a substitute: asked for a family it lacks, the toolkit first has
+  // fontconfig sort every font for fallbacks, which costs start-up a few milliseconds.
+  const std::string_view name(font.Name);
+  QFont f(name == "MS Sans Serif" ? QStringLiteral("Liberation Sans") : QString::fromUtf8(name));
   // Below zero the height is in pixels, as the layout gives it; above zero in points.
   if (font.Height < 0)
     f.setPixelSize(-font.Height);

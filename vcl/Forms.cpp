@@ -1,7 +1,6 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFont>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPalette>
@@ -175,8 +174,6 @@ void TApplication::Initialize() {
   }
   // Forms must go before the toolkit does, whoever ends it.
   qAddPostRoutine([] { Application->DestroyForms(); });
-  // Nothing here has the family the layouts ask for; Liberation Sans has its metrics.
-  QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
   QAccessible::installFactory(form_accessible);
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setQuitOnLastWindowClosed(false);
