@@ -53,11 +53,10 @@ const TFormLayout<TForm1> TForm1::Layout = {
 namespace {
 
 vint record_of(const node& n) {
+  // The node begins with the record's fields, laid out alike (queue.h checks it), so they are
+  // copied as one block, in the halves pop just stored them in.
   vint r;
-  std::memcpy(r.firma, n.firma, sizeof r.firma);
-  std::memcpy(r.marka, n.marka, sizeof r.marka);
-  r.objom = n.objom;
-  r.zena = n.zena;
+  std::memcpy(&r, &n, sizeof r);
   return r;
 }
 

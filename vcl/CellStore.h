@@ -27,7 +27,7 @@ class CellStore {
   // col in [0, kColumns), row in [0, rows()).
   std::string_view get(int col, int row) const { return at(row).get(col); }
   // Inline: a listing writes millions of cells, and the usual write is a few byte copies.
-  void set(int col, int row, std::string_view text) { at(row).set(col, text); }
+  [[gnu::always_inline]] void set(int col, int row, std::string_view text) { at(row).set(col, text); }
 
  private:
   // Each cell has its own place in the row's bytes, so writing one never moves the others: a text
@@ -49,7 +49,7 @@ class CellStore {
       return {bytes_ + off_[col], len_[col]};
     }
 
-    void set(int col, std::string_view text) {
+    [[gnu::always_inline]] void set(int col, std::string_view text) {
       if (spilled()) return set_slow(col, text);
       const std::size_t n = text.size();
       const std::size_t at = off_[col];
@@ -165,4 +165,77 @@ class CellStore {
   // Rows from rows_ to the end of the last chunk are blank.
   std::vector<std::unique_ptr<Row[]>> chunks_;
   int rows_ = 0;
+};
+
+// A grid's cells, and which of them were written since the grid's view last heard. The first
+// write after that calls the notifier, once, so a listing of millions of cells costs the view one
+// change. Qt-free and inline, so that a loop writing cells compiles down to the writes themselves.
+class GridCells {
+ public:
+  // Called with context on the first write after take(); expected to arrange a later take().
+  using Notifier = void (*)(void* context);
+  GridCells(Notifier notify, void* context) : notify_(notify), context_(context) {}
+  GridCells(const GridCells&) = delete;
+  GridCells& operator=(const GridCells&) = delete;
+
+  const CellStore& store() const { return store_; }
+  int rows() const { return store_.rows(); }
+  // Whether (col, row) is a cell; one compare a side, as a negative index wraps to a huge one.
+  bool contains(int col, int row) const {
+    return static_cast<unsigned>(col) < static_cast<unsigned>(CellStore::kColumns) &&
+           static_cast<unsigned>(row) < static_cast<unsigned>(store_.rows());
+  }
+
+  // Writes a cell that contains(col, row).
+  [[gnu::always_inline]] void set(int col, int row, std::string_view text) {
+    store_.set(col, row, text);
+    // Body cells are noted as a whole: a view repaints what it shows of them either way. Header
+    // cells are few, and the row header's are noted by row.
+    if ((col == 0) | (row == 0)) [[unlikely]]
+      note_header(col, row);
+    else
+      body_ = true;
+    if (!notified_) [[unlikely]] {
+      notified_ = true;
+      notify_(context_);
+    }
+  }
+  // Rows added at the bottom start blank; rows dropped are gone. Not a write.
+  void resize(int rows) { store_.resize(rows); }
+
+  // What was written since the last take: whether any body cell (row and column above 0), whether
+  // any cell of row 0, and the rows of column 0 written, top to bottom inclusive (none when
+  // top > bottom). Starts the next batch.
+  struct Written {
+    bool body;
+    bool top_row;
+    int first;
+    int last;
+  };
+  Written take() {
+    const Written written{body_, top_row_, first_, last_};
+    body_ = top_row_ = notified_ = false;
+    first_ = kNoRow;
+    last_ = -1;
+    return written;
+  }
+
+ private:
+  static constexpr int kNoRow = 0x7FFFFFFF;
+  void note_header(int col, int row) {
+    if (row == 0) top_row_ = true;
+    if (col == 0) {
+      first_ = row < first_ ? row : first_;
+      last_ = row > last_ ? row : last_;
+    }
+  }
+
+  CellStore store_;
+  Notifier notify_;
+  void* context_;
+  bool notified_ = false;
+  bool body_ = false;
+  bool top_row_ = false;
+  int first_ = kNoRow;
+  int last_ = -1;
 };

@@ -8,25 +8,22 @@ QString text_of(std::string_view s) { return QString::fromUtf8(s.data(), static_
 
 }  // namespace
 
-void GridModel::post_flush() {
-  flush_posted_ = true;
-  QMetaObject::invokeMethod(this, &GridModel::flush, Qt::QueuedConnection);
+GridModel::GridModel() : cells_(&GridModel::post_flush, this) {}
+
+void GridModel::post_flush(void* model) {
+  QMetaObject::invokeMethod(static_cast<GridModel*>(model), &GridModel::flush, Qt::QueuedConnection);
 }
 
 void GridModel::flush() {
-  flush_posted_ = false;
-  if (dirty_top_ <= dirty_bottom_) {
-    // Store rows 1.. are the view's rows 0..; rows dropped since are not told of.
-    const int top = std::max(dirty_top_, 1) - 1;
-    const int bottom = std::min(dirty_bottom_ - 1, rowCount() - 1);
-    if ((dirty_columns_ & ~1u) != 0 && top <= bottom)
-      emit dataChanged(index(top, 0), index(bottom, columnCount() - 1), {Qt::DisplayRole});
-    if (dirty_top_ == 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
-    if ((dirty_columns_ & 1u) != 0 && top <= bottom) emit headerDataChanged(Qt::Vertical, top, bottom);
-  }
-  dirty_top_ = std::numeric_limits<int>::max();
-  dirty_bottom_ = -1;
-  dirty_columns_ = 0;
+  const GridCells::Written w = cells_.take();
+  // Store row 0 is the horizontal header and column 0 the vertical one; store rows 1.. are the
+  // view's rows 0... Rows dropped since are not told of.
+  const int rows = rowCount();
+  if (w.body && rows > 0) emit dataChanged(index(0, 0), index(rows - 1, columnCount() - 1), {Qt::DisplayRole});
+  if (w.top_row) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+  const int first = std::max(w.first, 1) - 1;
+  const int last = std::min(w.last - 1, rows - 1);
+  if (first <= last) emit headerDataChanged(Qt::Vertical, first, last);
 }
 
 void GridModel::resize(int rows) {
@@ -67,7 +64,7 @@ int GridModel::columnCount(const QModelIndex& parent) const {
 QVariant GridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-    return text_of(cells_.get(index.column() + 1, index.row() + 1));
+    return text_of(cells_.store().get(index.column() + 1, index.row() + 1));
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
   return {};
 }
@@ -76,9 +73,9 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
   if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
   if (cells_.rows() == 0) return QString();
-  if (orientation == Qt::Horizontal) return text_of(cells_.get(section + 1, 0));
+  if (orientation == Qt::Horizontal) return text_of(cells_.store().get(section + 1, 0));
   if (section + 1 >= cells_.rows()) return QString();
-  return text_of(cells_.get(0, section + 1));
+  return text_of(cells_.store().get(0, section + 1));
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {

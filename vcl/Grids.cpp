@@ -28,6 +28,7 @@ TStringGrid::TStringGrid(TComponent* Owner) : TControl(Owner, make_view(Owner)) 
   model->setParent(view);
   model->resize(5);
   data_ = std::make_unique<Data>(Data{view, model});
+  cells_ = &model->cells();
 
   view->setModel(model);
   view->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -56,33 +57,9 @@ TStringGrid::TStringGrid(TComponent* Owner) : TControl(Owner, make_view(Owner)) 
 
 TStringGrid::~TStringGrid() = default;
 
-namespace {
-
-// One compare a side: a negative index wraps to a huge unsigned one.
-bool inside(int col, int row, int rows) {
-  return static_cast<unsigned>(col) < static_cast<unsigned>(TStringGrid::ColCount) &&
-         static_cast<unsigned>(row) < static_cast<unsigned>(rows);
-}
-
-[[noreturn]] void no_cell(int col, int row) {
+void TStringGrid::NoCell(int col, int row) {
   throw Exception("Нет ячейки (" + IntToStr(col) + ", " + IntToStr(row) + ") в таблице.");
 }
-
-}  // namespace
-
-std::string_view TStringGrid::GetCell(int col, int row) const {
-  const CellStore& cells = data_->model->cells();
-  if (!inside(col, row, cells.rows())) no_cell(col, row);
-  return cells.get(col, row);
-}
-
-void TStringGrid::SetCell(int col, int row, std::string_view text) {
-  GridModel& model = *data_->model;
-  if (!inside(col, row, model.cells().rows())) no_cell(col, row);
-  model.set(col, row, text);
-}
-
-int TStringGrid::GetRowCount() const { return data_->model->cells().rows(); }
 
 void TStringGrid::SetRowCount(int count) {
   if (count < 1) throw Exception("В таблице должна быть хотя бы одна строка.");

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "CellStore.h"
 #include "Controls.h"
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -12,7 +13,7 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 // can be selected but not edited. Writing a cell costs the same at any row count, and painting
 // reads only the rows in view.
 class TStringGrid : public TControl {
-  int GetRowCount() const;
+  int GetRowCount() const { return cells_->rows(); }
   void SetRowCount(int count);
   int GetDefaultColWidth() const;
   void SetDefaultColWidth(int width);
@@ -30,7 +31,8 @@ class TStringGrid : public TControl {
   // Exception.
   class TCell {
    public:
-    TCell& operator=(std::string_view text) {
+    // Always inline: the call would cost as much as the write.
+    [[gnu::always_inline]] TCell& operator=(std::string_view text) {
       grid_->SetCell(col_, row_, text);
       return *this;
     }
@@ -72,14 +74,26 @@ class TStringGrid : public TControl {
   TProperty<TStringGrid, TScrollStyle, &TStringGrid::GetScrollBars, &TStringGrid::SetScrollBars>
       ScrollBars{this};
 
-  std::string_view GetCell(int col, int row) const;
-  void SetCell(int col, int row, std::string_view text);
+  // Inline: a listing writes millions of cells.
+  std::string_view GetCell(int col, int row) const {
+    if (!cells_->contains(col, row)) [[unlikely]]
+      NoCell(col, row);
+    return cells_->store().get(col, row);
+  }
+  [[gnu::always_inline]] void SetCell(int col, int row, std::string_view text) {
+    if (!cells_->contains(col, row)) [[unlikely]]
+      NoCell(col, row);
+    cells_->set(col, row, text);
+  }
 
   void SetDesignText(const AnsiString&) override {}
 
   struct Data;  // the cells and the view's model; inside the layer only
 
  private:
+  [[noreturn]] static void NoCell(int col, int row);
+
   std::unique_ptr<Data> data_;
+  GridCells* cells_;  // the model's, in data_
   TScrollStyle scroll_bars_ = ssBoth;
 };
