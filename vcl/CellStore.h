@@ -13,6 +13,8 @@
 class CellStore {
  public:
   static constexpr int kColumns = 5;
+  // Bytes of text a row holds without the heap, its five cells together; one cell holds at most 255.
+  static constexpr std::size_t kInline = 52;
 
   CellStore() = default;
   CellStore(const CellStore&) = delete;
@@ -97,7 +99,6 @@ class CellStore {
 
    private:
     using Spill = std::array<std::string, kColumns>;
-    static constexpr std::size_t kInline = 52;
 
     Spill* spill() const {
       Spill* s;

@@ -77,17 +77,21 @@ TEST(CellStore, DroppedRowsComeBackBlank) {
   EXPECT_TRUE(RowIs(store, 0, kBlank));
 }
 
-// The edges of what fits in a row: 58 bytes in all, 255 in one cell.
+// What a row holds inline, in all.
+constexpr std::size_t L = CellStore::kInline;
+static_assert(L == 52, "the cases below split 52 bytes into five cells");
+
+// The edges of what fits in a row: L bytes in all, 255 in one cell.
 TEST(CellStore, RowsSpillAndComeBackAcrossTheInlineLimits) {
   struct Step {
     int col;
     std::size_t len;
   };
   const std::vector<std::vector<Step>> paths = {
-      // 58 bytes fit; one more spills; back to 58 fits again.
-      {{0, 12}, {1, 12}, {2, 12}, {3, 11}, {4, 11}, {4, 12}, {4, 11}, {0, 11}, {4, 12}},
-      // A single cell across 58, 255, 256 and back to nothing.
-      {{2, 58}, {2, 59}, {2, 255}, {2, 256}, {2, 300}, {2, 255}, {2, 0}, {3, 58}},
+      // L bytes fit; one more spills; back to L fits again.
+      {{0, 11}, {1, 11}, {2, 10}, {3, 10}, {4, 10}, {4, 11}, {4, 10}, {0, 10}, {4, 11}},
+      // A single cell across L, 255, 256 and back to nothing.
+      {{2, L}, {2, L + 1}, {2, 255}, {2, 256}, {2, 300}, {2, 255}, {2, 0}, {3, L}},
       // Spilled by one long cell while the others are short; shortening it brings them all back.
       {{0, 3}, {1, 4}, {2, 5}, {3, 6}, {4, 7}, {2, 290}, {1, 0}, {2, 5}, {1, 4}},
       // Every cell long, then all short again, first to last and last to first.
@@ -121,14 +125,14 @@ TEST(CellStore, RowsSpillAndComeBackAcrossTheInlineLimits) {
 // Writing one cell leaves the other four as they were, whatever the lengths and write order.
 TEST(CellStore, WritingACellKeepsTheOthers) {
   const std::vector<std::array<std::size_t, kCols>> lengths = {
-      {0, 0, 0, 0, 0},     {1, 2, 3, 4, 5},     {58, 0, 0, 0, 0},    {0, 0, 0, 0, 58},
-      {0, 0, 58, 0, 0},    {12, 12, 12, 11, 11}, {12, 12, 12, 11, 12}, {30, 0, 29, 0, 0},
+      {0, 0, 0, 0, 0},     {1, 2, 3, 4, 5},     {L, 0, 0, 0, 0},     {0, 0, 0, 0, L},
+      {0, 0, L, 0, 0},     {11, 11, 10, 10, 10}, {11, 11, 10, 10, 11}, {26, 0, 26, 0, 0}, {27, 0, 26, 0, 0},
       {255, 0, 0, 0, 1},   {0, 256, 0, 0, 0},   {300, 300, 300, 300, 300}, {7, 300, 7, 0, 7},
       {9, 9, 0, 9, 9},
   };
   const std::vector<std::array<int, kCols>> orders = {
       {0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}, {1, 3, 0, 4, 2}};
-  const std::vector<std::size_t> rewrites = {0, 1, 5, 40, 58, 59, 255, 256, 300};
+  const std::vector<std::size_t> rewrites = {0, 1, 5, 40, L, L + 1, 255, 256, 300};
   for (const auto& lens : lengths) {
     for (const auto& order : orders) {
       SCOPED_TRACE("lengths " + std::to_string(lens[0]) + "," + std::to_string(lens[1]) + "," +
