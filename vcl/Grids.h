@@ -25,6 +25,7 @@ class TStringGrid : public TControl {
   ~TStringGrid() override;
 
   static constexpr int ColCount = 5;
+  static_assert(ColCount == CellStore::kColumns);
   static constexpr int DefaultRowHeight = 24;
 
   // One cell, as `Grid->Cells[col][row]`: reads and writes its text. Outside the grid both throw
