@@ -14,124 +14,25 @@ Run it with Debian's /usr/bin/python3: pyatspi and Xlib come from Debian package
 """
 
 import configparser
-import ctypes
 import os
-import select
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "scripts"))
+from xsession import Failure, FormOnBus, Stop, XSession, log, stop_on_signals, wait_until  # noqa: E402
 
 BUTTON5 = (8, 232, 75, 25)  # vyhod, in the window's client coordinates
-START_TIMEOUT = 30  # a sanitizer build starts slowly
-EXIT_TIMEOUT = 20  # and checks for leaks on its way out
-STEP_TIMEOUT = 10
-T0 = time.monotonic()
+EXIT_TIMEOUT = 20  # a sanitizer build checks for leaks on its way out
 
 
-class Failure(Exception):
-    pass
-
-
-class Stop(BaseException):
-    """A signal asked us to stop; cleanup still runs."""
-
-
-def on_signal(signum, _frame):
-    raise Stop(signal.Signals(signum).name)
-
-
-_libc = ctypes.CDLL(None, use_errno=True)
-
-
-def die_with_parent():
-    _libc.prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG: a killed test takes its children along
-
-
-def log(message):
-    print(f"[{time.monotonic() - T0:6.2f}s] {message}", flush=True)
-
-
-def read_line(fd, what):
-    data = b""
-    deadline = time.monotonic() + STEP_TIMEOUT
-    while not data.endswith(b"\n"):
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([fd], [], [], left)[0]:
-            raise Failure(f"{what} said nothing within {STEP_TIMEOUT} s")
-        chunk = os.read(fd, 4096)
-        if not chunk:
-            raise Failure(f"{what} ended before it said where it listens")
-        data += chunk
-    os.close(fd)
-    return data.decode().strip()
-
-
-def wait_until(what, probe, timeout=STEP_TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"{what}: not within {timeout} s")
-        time.sleep(0.05)
-
-
-class Session:
+class Session(XSession):
     def __init__(self, program):
-        self.program = program
-        self.children = []  # (name, Popen), each the leader of its own process group
-        self.proc = None
-        self.dir = tempfile.mkdtemp(prefix="dq-desktop-")
-        runtime = os.path.join(self.dir, "runtime")
-        os.mkdir(runtime, 0o700)
-        self.env = {k: v for k, v in os.environ.items()
-                    if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
-                                 "AT_SPI_BUS_ADDRESS", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON",
-                                 "QT_SCALE_FACTOR", "QT_ACCESSIBILITY", "XDG_CURRENT_DESKTOP")}
-        self.env["XDG_RUNTIME_DIR"] = runtime
-        # libxkbcommon-x11 strndup()s key names that end without a NUL, as strndup allows; strict
-        # string checks take that for an overflow, and the xcb platform could not start at all.
-        if "ASAN_OPTIONS" in self.env:
-            self.env["ASAN_OPTIONS"] += ":strict_string_checks=0"
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def spawn(self, name, argv, pass_fds=(), **kw):
-        proc = subprocess.Popen(argv, env=self.env, pass_fds=pass_fds, stdin=subprocess.DEVNULL,
-                                start_new_session=True, preexec_fn=die_with_parent, **kw)
-        self.children.append((name, proc))
-        return proc
-
-    def start_x(self):
-        # -noreset: by default the server resets when its last client leaves (a probe, the
-        # accessibility bus launcher setting its root window property), and a program that
-        # connects during the reset is refused.
-        r, w = os.pipe()
-        self.spawn("Xvfb", ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                            "-noreset"],
-                   pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=open(self.path("xvfb.log"), "w"))
-        os.close(w)
-        self.env["DISPLAY"] = ":" + read_line(r, "Xvfb")
-        log(f"Xvfb on {self.env['DISPLAY']}")
-
-    def start_session_bus(self):
-        # As in any desktop session. Without one the toolkit would autolaunch a bus of its own,
-        # which outlives the test.
-        r, w = os.pipe()
-        self.spawn("dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={w}"],
-                   pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=open(self.path("dbus.log"), "w"))
-        os.close(w)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = read_line(r, "dbus-daemon")
-        log("session bus up")
+        super().__init__(program, "dq-desktop-")
+        self.out = None
 
     def start_screen_reader_buses(self):
         self.spawn("at-spi-bus-launcher", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                   stdout=subprocess.DEVNULL, stderr=open(self.path("at-spi.log"), "w"))
+                   stdout=subprocess.DEVNULL, stderr=self.logfile("at-spi.log"))
         wait_until("the accessibility bus is up", lambda: subprocess.run(
             ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
              "org.a11y.Bus.GetAddress"], env=self.env, capture_output=True).returncode == 0)
@@ -142,33 +43,12 @@ class Session:
         log("accessibility bus up, screen reader on")
 
     def start_program(self):
-        self.out = open(self.path("program.out"), "w")
-        self.proc = self.spawn("program", [self.program], stdout=self.out, stderr=subprocess.STDOUT)
-        self.window = wait_until("the window Form1 shows", self.find_window, START_TIMEOUT)
-        log(f"window 0x{self.window:x} shows")
+        # As a desktop starts it: its terminal output, if any, goes to one place.
+        self.out = self.logfile("program.out")
+        self.spawn_program(stdout=self.out, stderr=subprocess.STDOUT)
 
-    def find_window(self):
-        if self.proc.poll() is not None:
-            raise Failure(f"the program ended with code {self.proc.returncode} before its window showed"
-                          f"{self.printed_note()}")
-        r = self.run(["xwininfo", "-name", "Form1"], check=False)
-        if r.returncode != 0 or "Map State: IsViewable" not in r.stdout:
-            return None
-        return int(r.stdout.split("Window id: ")[1].split()[0], 16)
-
-    def run(self, argv, check=True):
-        r = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=STEP_TIMEOUT)
-        if check and r.returncode != 0:
-            raise Failure(f"{' '.join(argv)} failed with code {r.returncode}: {r.stderr.strip()}")
-        return r
-
-    def xdotool(self, *args):
-        self.run(["xdotool", *map(str, args)])
-
-    def click(self, rect):
-        left, top, width, height = rect
-        # No --sync: a move to where the pointer already is would wait ~15 s for motion.
-        self.xdotool("mousemove", "--window", self.window, left + width // 2, top + height // 2, "click", "1")
+    def ended_note(self):
+        return self.printed_note()
 
     def printed(self):
         self.out.flush()
@@ -181,10 +61,7 @@ class Session:
 
     def exit_by_button(self):
         self.click(BUTTON5)
-        try:
-            code = self.proc.wait(EXIT_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"the program still runs {EXIT_TIMEOUT} s after the exit click") from None
+        code = self.wait_exit(EXIT_TIMEOUT, "the exit click")
         if code != 0:
             raise Failure(f"the program ended with code {code}, expected 0{self.printed_note()}")
         log("the exit button ended the program with code 0")
@@ -192,26 +69,6 @@ class Session:
         if text:
             raise Failure(f"the program printed on its terminal:\n{text}")
         log("nothing printed")
-
-    @staticmethod
-    def end(proc):
-        try:
-            if proc.poll() is None:
-                os.killpg(proc.pid, signal.SIGTERM)
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    pass
-            os.killpg(proc.pid, signal.SIGKILL)  # and whatever it started in its group
-        except (ProcessLookupError, PermissionError):
-            pass
-        if proc.poll() is None:
-            proc.wait()
-
-    def close(self):
-        for _name, proc in reversed(self.children):  # the program first, the X server last
-            self.end(proc)
-        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def read_entry(path):
@@ -227,7 +84,7 @@ def check_window_matches_entry(s, entry):
 
     d = display.Display(s.env["DISPLAY"])
     try:
-        win = d.create_resource_object("window", s.window)
+        win = d.create_resource_object("window", s.window_id)
         wm_class = win.get_wm_class()
         if wm_class is None or wm_class[1] != entry.get("StartupWMClass"):
             raise Failure(f"window class {wm_class}, the desktop entry says StartupWMClass="
@@ -251,24 +108,8 @@ def check_window_matches_entry(s, entry):
         d.close()
 
 
-class Reader:
-    """Form1 as the accessibility bus shows it."""
-
-    def __init__(self, env):
-        for name in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
-            os.environ[name] = env[name]
-        import pyatspi  # connects to the bus named above
-
-        self.at = pyatspi
-
-    def form(self):
-        for app in self.at.Registry.getDesktop(0):
-            if app is not None and app.name == "diskqueue":
-                app.clearCache()
-                for window in app:
-                    if window is not None and window.name == "Form1" and window.childCount > 0:
-                        return window
-        return None
+class Reader(FormOnBus):
+    """Form1's controls and grid."""
 
     def controls(self):
         """Role name and accessible name of every child, with the object, in the window's order."""
@@ -373,8 +214,7 @@ def main():
     if len(sys.argv) != 4 or sys.argv[3] not in CASES:
         print(f"usage: {sys.argv[0]} PROGRAM DESKTOP_ENTRY {'|'.join(CASES)}", file=sys.stderr)
         return 2
-    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(signum, on_signal)
+    stop_on_signals()
     program, entry_path, case = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
     session = Session(program)
     try:

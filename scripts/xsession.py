@@ -1,0 +1,219 @@
+"""A private X session for the end-to-end tests: Xvfb, buses, the program, and their clean-up.
+
+Imported by app/e2e_test.py and desktop/desktop_e2e.py. Every process it starts is the leader of a
+process group of its own and dies with the test (PR_SET_PDEATHSIG); close() ends them all, the
+last started first, however the test ends.
+"""
+
+import ctypes
+import os
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+START_TIMEOUT = 30  # a sanitizer build starts slowly
+STEP_TIMEOUT = 10
+T0 = time.monotonic()
+
+# What the desktop the tests were started from may have set; none of it reaches the session.
+OUTSIDE_ENV = ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
+               "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_SCALE_FACTOR", "QT_ACCESSIBILITY", "XDG_CURRENT_DESKTOP")
+
+
+class Failure(Exception):
+    pass
+
+
+class Stop(BaseException):
+    """A signal asked us to stop; cleanup still runs."""
+
+
+def _stop(signum, _frame):
+    raise Stop(signal.Signals(signum).name)
+
+
+def stop_on_signals():
+    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(signum, _stop)
+
+
+_libc = ctypes.CDLL(None, use_errno=True)
+
+
+def _die_with_parent():
+    _libc.prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG: a killed test (a CTest timeout) takes its children along
+
+
+def log(message):
+    print(f"[{time.monotonic() - T0:6.2f}s] {message}", flush=True)
+
+
+def read_line(fd, what):
+    """The first line a child writes to the pipe fd, which is closed after."""
+    data = b""
+    deadline = time.monotonic() + STEP_TIMEOUT
+    while not data.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            raise Failure(f"{what} said nothing within {STEP_TIMEOUT} s")
+        chunk = os.read(fd, 4096)
+        if not chunk:
+            raise Failure(f"{what} ended before it said where it listens")
+        data += chunk
+    os.close(fd)
+    return data.decode().strip()
+
+
+def wait_until(what, probe, timeout=STEP_TIMEOUT):
+    """Polls probe until it returns something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"{what}: not within {timeout} s")
+        time.sleep(0.05)
+
+
+class XSession:
+    """An X server of its own with no window manager, a private XDG_RUNTIME_DIR, and the program."""
+
+    def __init__(self, program, prefix):
+        self.program = program
+        self.children = []  # (name, Popen) in start order
+        self.proc = None  # the program, once started
+        self.window_id = None  # its window Form1, once viewable
+        self.dir = tempfile.mkdtemp(prefix=prefix)
+        runtime = self.path("runtime")
+        os.mkdir(runtime, 0o700)
+        self.env = {k: v for k, v in os.environ.items() if k not in OUTSIDE_ENV}
+        self.env["XDG_RUNTIME_DIR"] = runtime
+        # Without a bus of its own the program would have one auto-launched, which outlives it.
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
+        # In a sanitizer build: libxkbcommon-x11 strndup()s atom names that have no NUL after them,
+        # which is right, but with strict_string_checks ASan's strndup check reads on to a NUL and
+        # stops the program before its window shows. Only that one check is turned off.
+        asan = self.env.get("ASAN_OPTIONS")
+        self.env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "intercept_strndup=0"
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def logfile(self, name):
+        return open(self.path(name), "w")
+
+    def spawn(self, name, argv, pass_fds=(), **kw):
+        proc = subprocess.Popen(argv, env=self.env, pass_fds=pass_fds, stdin=subprocess.DEVNULL,
+                                start_new_session=True, preexec_fn=_die_with_parent, **kw)
+        self.children.append((name, proc))
+        return proc
+
+    def start_x(self):
+        # -noreset: by default the server resets when its last client leaves (a probe, the
+        # accessibility bus launcher setting its root window property), and a program that
+        # connects during the reset is refused. A reset would also undo keys bound for typing.
+        r, w = os.pipe()
+        self.spawn("Xvfb", ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                            "-noreset"],
+                   pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=self.logfile("xvfb.log"))
+        os.close(w)
+        self.env["DISPLAY"] = ":" + read_line(r, "Xvfb")
+        log(f"Xvfb on {self.env['DISPLAY']}")
+
+    def start_session_bus(self):
+        r, w = os.pipe()
+        self.spawn("dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={w}"],
+                   pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=self.logfile("dbus.log"))
+        os.close(w)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = read_line(r, "dbus-daemon")
+        log("session bus up")
+
+    def spawn_program(self, **kw):
+        """Starts the program and waits until its window Form1 is viewable; returns xwininfo's text."""
+        self.proc = self.spawn("program", [self.program], **kw)
+        info = wait_until("the window Form1 shows", self._viewable_form, START_TIMEOUT)
+        self.window_id = int(info.split("Window id: ")[1].split()[0], 16)
+        log(f"window 0x{self.window_id:x} shows")
+        return info
+
+    def ended_note(self):
+        """Said after 'the program ended with code N': what else it left to go on."""
+        return ""
+
+    def _viewable_form(self):
+        if self.proc.poll() is not None:
+            raise Failure(f"the program ended with code {self.proc.returncode} before its window showed"
+                          f"{self.ended_note()}")
+        r = self.run(["xwininfo", "-name", "Form1"], check=False)
+        return r.stdout if r.returncode == 0 and "Map State: IsViewable" in r.stdout else None
+
+    def run(self, argv, check=True):
+        r = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=STEP_TIMEOUT)
+        if check and r.returncode != 0:
+            raise Failure(f"{' '.join(argv)} failed with code {r.returncode}: {r.stderr.strip()}")
+        return r
+
+    def xdotool(self, *args):
+        self.run(["xdotool", *map(str, args)])
+
+    def click(self, rect):
+        """A left click in the middle of rect, (left, top, width, height) in the window's client area."""
+        left, top, width, height = rect
+        # No --sync: a move to where the pointer already is would wait ~15 s for motion.
+        self.xdotool("mousemove", "--window", self.window_id, left + width // 2, top + height // 2, "click", "1")
+
+    def wait_exit(self, timeout, after):
+        """The program's exit code once it ends, within timeout seconds of what happened after."""
+        started = time.monotonic()
+        try:
+            code = self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the program still runs {timeout} s after {after}") from None
+        log(f"program ended with code {code} after {time.monotonic() - started:.2f} s")
+        return code
+
+    @staticmethod
+    def _end(proc):
+        try:
+            if proc.poll() is None:
+                os.killpg(proc.pid, signal.SIGTERM)
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    pass
+            os.killpg(proc.pid, signal.SIGKILL)  # and whatever it started in its group, such as a bus's services
+        except (ProcessLookupError, PermissionError):
+            pass
+        if proc.poll() is None:
+            proc.wait()
+
+    def close(self):
+        for _name, proc in reversed(self.children):  # the program first, the X server last
+            self._end(proc)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class FormOnBus:
+    """The program's window Form1 as the accessibility bus shows it, read the way a screen reader
+    reads it. Needs the session's bus and display; pyatspi connects to them on import."""
+
+    def __init__(self, env):
+        for name in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
+            os.environ[name] = env[name]
+        import pyatspi
+
+        self.at = pyatspi
+
+    def form(self):
+        """Form1 with its controls, read afresh; None while the bus does not show it yet."""
+        for app in self.at.Registry.getDesktop(0):
+            if app is not None and app.name == "diskqueue":
+                app.clearCache()
+                for window in app:
+                    if window is not None and window.name == "Form1" and window.childCount > 0:
+                        return window
+        return None
