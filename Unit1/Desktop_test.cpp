@@ -17,9 +17,11 @@ TEST_F(FormTest, WindowGoesWithTheInstalledEntryAndIcon) {
   ASSERT_TRUE(entry.exists()) << DQ_DESKTOP_ENTRY;
   EXPECT_EQ(QGuiApplication::desktopFileName() + ".desktop", entry.fileName());
 
+  // The window offers the icon drawn at these sizes, pixel for pixel as the installed SVG draws.
   const QIcon installed(QStringLiteral(DQ_ICON));
   const QIcon shown = testing_vcl::WindowOf(Form1)->windowIcon();
-  for (int size : {16, 32, 64, 256}) {
+  EXPECT_EQ(shown.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}}));
+  for (int size : {16, 32, 48, 64}) {
     SCOPED_TRACE(size);
     const QImage want = installed.pixmap(size).toImage();
     const QImage got = shown.pixmap(size).toImage();

@@ -6,7 +6,7 @@ RUN_PACKAGES=(
   cmake make g++ pkg-config
   qt6-base-dev
   fonts-liberation2
-  libqt6svg6  # draws the window icon
+  libqt6svg6  # draws the window icon into the build (vcl/icon_pixels.cpp)
 )
 
 # To build and run every test and benchmark.
@@ -16,7 +16,7 @@ TEST_PACKAGES=(
   clang libclang-rt-14-dev valgrind
   # app/e2e_test.py: the window system's close request, and the form read over the accessibility bus
   python3-xlib python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin
-  dpkg-dev file desktop-file-utils appstream libqt6svg6  # desktop/: the .deb and its checks; the window icon
+  dpkg-dev file desktop-file-utils appstream libqt6svg6  # desktop/: the .deb and its checks; the installed icon
 )
 
 # To make docs/screenshot.png with scripts/screenshot.sh.

@@ -2,14 +2,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QImage>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPixmap>
 #include <QStyleFactory>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 
+#include "WindowIcon.h"
 #include "native.h"
 
 namespace {
@@ -181,7 +184,13 @@ void TApplication::Initialize() {
   QCoreApplication::setApplicationName(QStringLiteral("diskqueue"));
   // The name of the desktop entry the program is installed with, and the icon installed with it.
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.diskqueue"));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/diskqueue/icon.svg")));
+  QIcon icon;
+  for (int i = 0; i < kWindowIconCount; ++i) {
+    const WindowIconImage& image = kWindowIcon[i];
+    icon.addPixmap(QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(image.pixels), image.size, image.size,
+                                             QImage::Format_ARGB32_Premultiplied)));
+  }
+  QApplication::setWindowIcon(icon);
 }
 
 void TApplication::DestroyForms() { DestroyComponents(); }
