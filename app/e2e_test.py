@@ -14,7 +14,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "scripts"))
-from xsession import Failure, FormOnBus, Stop, XSession, log, stop_on_signals, wait_until  # noqa: E402
+from xsession import Failure, FormOnBus, XSession, log, run_case, wait_until  # noqa: E402
 
 # Where the layout puts things, in the window's client coordinates: (left, top, width, height).
 EDIT1 = (96, 24, 60, 21)
@@ -98,6 +98,12 @@ class Session(XSession):
         self.click(rect)
         self.xdotool("key", "ctrl+a")
         self.xdotool("type", "--delay", "12", text)
+
+    def after_failure(self):
+        if self.proc is not None and os.path.exists(self.stderr_path):
+            err = self.program_stderr()
+            if err:
+                print(f"--- the program's stderr:\n{err}", flush=True)
 
     def program_stderr(self):
         with open(self.stderr_path, errors="replace") as f:
@@ -259,26 +265,14 @@ def main():
     if len(sys.argv) != 3 or sys.argv[2] not in CASES:
         print(f"usage: {sys.argv[0]} PROGRAM {'|'.join(CASES)}", file=sys.stderr)
         return 2
-    stop_on_signals()
     case, accessible, typed = CASES[sys.argv[2]]
     session = Session(os.path.abspath(sys.argv[1]), accessible, typed)
-    try:
-        session.start()
-        case(session)
-        log(f"PASS {sys.argv[2]}")
-        return 0
-    except Failure as f:
-        log(f"FAIL {sys.argv[2]}: {f}")
-        if session.proc is not None and os.path.exists(session.stderr_path):
-            err = session.program_stderr()
-            if err:
-                print(f"--- the program's stderr:\n{err}", flush=True)
-        return 1
-    except Stop as why:
-        log(f"stopped by {why}")
-        return 1
-    finally:
-        session.close()
+
+    def run(s):
+        s.start()
+        case(s)
+
+    return run_case(session, sys.argv[2], run)
 
 
 if __name__ == "__main__":

@@ -19,7 +19,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "scripts"))
-from xsession import Failure, FormOnBus, Stop, XSession, log, stop_on_signals, wait_until  # noqa: E402
+from xsession import Failure, FormOnBus, XSession, log, run_case, wait_until  # noqa: E402
 
 BUTTON5 = (8, 232, 75, 25)  # vyhod, in the window's client coordinates
 EXIT_TIMEOUT = 20  # a sanitizer build checks for leaks on its way out
@@ -214,21 +214,8 @@ def main():
     if len(sys.argv) != 4 or sys.argv[3] not in CASES:
         print(f"usage: {sys.argv[0]} PROGRAM DESKTOP_ENTRY {'|'.join(CASES)}", file=sys.stderr)
         return 2
-    stop_on_signals()
     program, entry_path, case = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
-    session = Session(program)
-    try:
-        CASES[case](session, read_entry(entry_path))
-        log(f"PASS {case} {program}")
-        return 0
-    except (Failure, OSError) as f:
-        log(f"FAIL {case} {program}: {f}")
-        return 1
-    except Stop as why:
-        log(f"stopped by {why}")
-        return 1
-    finally:
-        session.close()
+    return run_case(Session(program), f"{case} {program}", lambda s: CASES[case](s, read_entry(entry_path)))
 
 
 if __name__ == "__main__":

@@ -47,6 +47,27 @@ def _die_with_parent():
     _libc.prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG: a killed test (a CTest timeout) takes its children along
 
 
+def run_case(session, name, case):
+    """Runs case(session) and ends everything the session started; the exit code for the test.
+
+    Stops with a signal are reported as such. After a failure, session.after_failure() may add
+    what the program left to go on."""
+    stop_on_signals()
+    try:
+        case(session)
+        log(f"PASS {name}")
+        return 0
+    except (Failure, OSError) as f:
+        log(f"FAIL {name}: {f}")
+        session.after_failure()
+        return 1
+    except Stop as why:
+        log(f"stopped by {why}")
+        return 1
+    finally:
+        session.close()
+
+
 def log(message):
     print(f"[{time.monotonic() - T0:6.2f}s] {message}", flush=True)
 
@@ -139,6 +160,9 @@ class XSession:
         self.window_id = int(info.split("Window id: ")[1].split()[0], 16)
         log(f"window 0x{self.window_id:x} shows")
         return info
+
+    def after_failure(self):
+        """Called once a case has failed, before close()."""
 
     def ended_note(self):
         """Said after 'the program ended with code N': what else it left to go on."""
