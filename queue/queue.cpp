@@ -8,10 +8,10 @@
 // record through a second queue, and without the cache that is three allocations and three frees
 // a record. AddressSanitizer must see every node freed, so it gets plain new and delete.
 #if defined(__SANITIZE_ADDRESS__)
-#define DQ_NODE_CACHE 1
+#define DQ_NODE_CACHE 0
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define DQ_NODE_CACHE 1
+#define DQ_NODE_CACHE 0
 #endif
 #endif
 #ifndef DQ_NODE_CACHE
