@@ -111,10 +111,23 @@ def check_window_matches_entry(s, entry):
 class Reader(FormOnBus):
     """Form1's controls and grid."""
 
+    # What a screen reader acts on is the role itself; the library's name for a role is only a
+    # label and differs between releases (libatspi 2.46 says "push button", 2.56 "button").
+    ROLE_WORDS = {"ROLE_FRAME": "frame", "ROLE_PUSH_BUTTON": "push button", "ROLE_TEXT": "text",
+                  "ROLE_TABLE": "table", "ROLE_LABEL": "label"}
+
+    def role(self, obj):
+        """The word for obj's role, the same on every release; an unexpected role by its number."""
+        role = obj.getRole()
+        for attr, word in self.ROLE_WORDS.items():
+            if role == getattr(self.at, attr):
+                return word
+        return f"role {int(role)}"
+
     def controls(self):
-        """Role name and accessible name of every child, with the object, in the window's order."""
+        """Role and accessible name of every child, with the object, in the window's order."""
         form = self.form()
-        return [] if form is None else [(c.getRoleName(), c.name, c) for c in form]
+        return [] if form is None else [(self.role(c), c.name, c) for c in form]
 
     def grid(self):
         table = next(c for role, _, c in self.controls() if role == "table").queryTable()
@@ -150,8 +163,8 @@ def case_accessible(s, entry):
     s.start_program()
     reader = Reader(s.env)
     form = wait_until("Form1 shows on the accessibility bus", reader.form)
-    if form.getRoleName() != "frame":
-        raise Failure(f"the window reads as a {form.getRoleName()}, expected a frame")
+    if reader.role(form) != "frame":
+        raise Failure(f"the window reads as a {reader.role(form)}, expected a frame")
 
     want = {
         "push button": ["добавить", "удалить", "поиск", "очистить очередь", "выход"],
