@@ -33,6 +33,22 @@ entry_value() {
   sed -n '/^\[Desktop Entry\]/,/^\[/{s/^'"$1"'=//p}' "$2" | head -n 1
 }
 
+# The AppStream metainfo validates with no issue at all, pedantic hints included. The one issue
+# allowed: AppStream before 1.0 does not know the <developer> element that 1.0 asks for, and
+# notes it as an unknown tag.
+check_metainfo() {
+  local rc=0 issues left
+  appstreamcli validate --no-net --pedantic --strict "$1" >"$work/appstream.log" 2>&1 || rc=$?
+  issues=$(grep -E '^[EWIP]: ' "$work/appstream.log" || true)
+  left=$issues
+  if [ "$(appstreamcli --version | sed -n 's/^AppStream version: \([0-9]*\)\..*/\1/p')" = 0 ]; then
+    left=$(grep -vE '^I: [^ ]+: unknown-tag developer$' <<<"$issues" || true)
+  fi
+  if [ -n "$left" ] || { [ $rc -ne 0 ] && [ -z "$issues" ]; }; then
+    fail "the AppStream metainfo does not validate cleanly: $(cat "$work/appstream.log")"
+  fi
+}
+
 # The files under root/prefix, as a desktop finds them.
 check_tree() {
   local root=$1 prefix=$2
@@ -51,8 +67,7 @@ $expected"
   [ -x "$root$prefix/bin/diskqueue" ] || fail "$prefix/bin/diskqueue is not executable"
 
   desktop-file-validate "$entry" || fail "the desktop entry does not validate"
-  appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.log" 2>&1 ||
-    fail "the AppStream metainfo does not validate: $(cat "$work/appstream.log")"
+  check_metainfo "$metainfo"
 
   [ "$(entry_value Exec "$entry")" = diskqueue ] || fail "Exec=$(entry_value Exec "$entry"), expected diskqueue"
   [ "$(entry_value Icon "$entry")" = "$id" ] || fail "Icon=$(entry_value Icon "$entry") names no installed icon"
