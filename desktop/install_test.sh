@@ -5,11 +5,15 @@
 #   install_test.sh package BUILD_DIR  the .deb CPack builds: its dependencies and files; then, as
 #                                      root, installed with dpkg, started as the desktop entry says
 #                                      in a real X server and read as a screen reader reads it, and
-#                                      removed again. Exits 77 (skipped) when not root.
+#                                      removed again. Exits 77 (skipped) when not root. A
+#                                      diskqueue package installed before it starts (a killed
+#                                      run's, or the user's own) fails it and is left alone.
+#   install_test.sh leftover BUILD_DIR as root: with the .deb installed beforehand, `package`
+#                                      fails and leaves it installed
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mode=${1:?usage: install_test.sh tree|package BUILD_DIR}
-build=$(cd "${2:?usage: install_test.sh tree|package BUILD_DIR}" && pwd)
+mode=${1:?usage: install_test.sh tree|package|leftover BUILD_DIR}
+build=$(cd "${2:?usage: install_test.sh tree|package|leftover BUILD_DIR}" && pwd)
 id=io.github.diskqueue
 work=$(mktemp -d)
 installed=false
@@ -31,6 +35,60 @@ fail() {
 # The entry's value of key, from the [Desktop Entry] group.
 entry_value() {
   sed -n '/^\[Desktop Entry\]/,/^\[/{s/^'"$1"'=//p}' "$2" | head -n 1
+}
+
+# The .deb CPack builds from build, in $deb.
+build_deb() {
+  echo "Building the .deb"
+  cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1 ||
+    fail "cpack failed: $(cat "$work/cpack.log")"
+  deb=$(find "$work/pkg" -maxdepth 1 -name 'diskqueue_*.deb')
+  [ -n "$deb" ] || fail "cpack made no diskqueue_*.deb: $(ls "$work/pkg")"
+}
+
+# Exits 77 unless root: installing needs it.
+need_root() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: installing the .deb needs root (CI runs as root); $1"
+    exit 77
+  fi
+}
+
+# Waits until no other run of these tests on this machine installs the package (other build
+# folders and worktrees share the system's dpkg); the kernel lets go when a run dies, however.
+# A caller that already holds the lock says so in DQ_PACKAGE_LOCKED.
+lock_package() {
+  [ -n "${DQ_PACKAGE_LOCKED:-}" ] && return
+  exec {lock}>>/run/lock/diskqueue-package-test.lock
+  flock -w 200 "$lock" || fail "another run has been installing the package for 200 s"
+  export DQ_PACKAGE_LOCKED=1
+}
+
+# The package's dpkg status, empty when dpkg has never heard of it.
+package_status() {
+  dpkg-query -W -f='${db:Status-Status}' diskqueue 2>/dev/null || true
+}
+
+# Installs $deb; from here on the package goes again however the run ends, but for a kill.
+install_deb() {
+  installed=true
+  for _ in $(seq 60); do  # another package manager may hold the lock for a while
+    if dpkg -i "$deb" >"$work/dpkg.log" 2>&1; then
+      break
+    fi
+    grep -q 'lock' "$work/dpkg.log" || fail "dpkg -i failed: $(cat "$work/dpkg.log")"
+    sleep 1
+  done
+  [ "$(package_status)" = installed ] || fail "the package is not installed: $(cat "$work/dpkg.log")"
+}
+
+# Removes the package install_deb installed, and checks that its files went with it.
+remove_deb() {
+  installed=false
+  dpkg -r diskqueue >"$work/dpkg.log" 2>&1 || fail "dpkg -r failed: $(cat "$work/dpkg.log")"
+  for f in /usr/bin/diskqueue /usr/share/applications/$id.desktop; do
+    [ ! -e "$f" ] || fail "$f is still there after dpkg -r"
+  done
 }
 
 # The AppStream metainfo validates with no issue at all, pedantic hints included. The one issue
@@ -86,11 +144,7 @@ case "$mode" in
     ;;
 
   package)
-    echo "Building the .deb"
-    cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1 ||
-      fail "cpack failed: $(cat "$work/cpack.log")"
-    deb=$(find "$work/pkg" -maxdepth 1 -name 'diskqueue_*.deb')
-    [ -n "$deb" ] || fail "cpack made no diskqueue_*.deb: $(ls "$work/pkg")"
+    build_deb
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
     # What dpkg-shlibdeps found, and what the program loads by name.
@@ -100,28 +154,17 @@ case "$mode" in
     dpkg-deb -x "$deb" "$work/root"
     check_tree "$work/root" /usr
 
-    if [ "$(id -u)" -ne 0 ]; then
-      echo "SKIP: installing the .deb needs root (CI runs as root); the package itself checked out"
-      exit 77
-    fi
-    status=$(dpkg-query -W -f='${db:Status-Status}' diskqueue 2>/dev/null || true)
+    need_root "the package itself checked out"
+    lock_package
+    # Whose it is cannot be told, so it is neither removed nor taken for this run's.
+    status=$(package_status)
     if [ -n "$status" ] && [ "$status" != not-installed ]; then
-      echo "SKIP: the package diskqueue is already installed here, and this test would remove it." \
-        "Remove it (dpkg -r diskqueue) to run the test."
-      exit 77
+      fail "the package diskqueue is already here (status $status): a run that was killed half-way" \
+        "leaves it, and so does an install of your own. Remove it (dpkg -r diskqueue) and run the test again."
     fi
 
     echo "Installing it with dpkg; its dependencies must already be there"
-    installed=true
-    for _ in $(seq 60); do  # another package manager may hold the lock for a while
-      if dpkg -i "$deb" >"$work/dpkg.log" 2>&1; then
-        break
-      fi
-      grep -q 'lock' "$work/dpkg.log" || fail "dpkg -i failed: $(cat "$work/dpkg.log")"
-      sleep 1
-    done
-    [ "$(dpkg-query -W -f='${db:Status-Status}' diskqueue)" = installed ] ||
-      fail "the package is not installed: $(cat "$work/dpkg.log")"
+    install_deb
 
     entry=/usr/share/applications/$id.desktop
     program=$(command -v "$(entry_value Exec "$entry")") || fail "Exec=$(entry_value Exec "$entry") is not on PATH"
@@ -130,12 +173,27 @@ case "$mode" in
       /usr/bin/python3 "$here/desktop_e2e.py" "$program" "$entry" "$case" || fail "the installed program, $case"
     done
 
-    installed=false
-    dpkg -r diskqueue >"$work/dpkg.log" 2>&1 || fail "dpkg -r failed: $(cat "$work/dpkg.log")"
-    for f in /usr/bin/diskqueue "$entry"; do
-      [ ! -e "$f" ] || fail "$f is still there after dpkg -r"
-    done
+    remove_deb
     echo "PASS: the .deb installs, runs from its desktop entry, and removes cleanly"
+    ;;
+
+  leftover)
+    need_root "nothing checked"
+    lock_package
+    status=$(package_status)
+    [ -z "$status" ] || [ "$status" = not-installed ] ||
+      fail "the package diskqueue is already here (status $status); remove it (dpkg -r diskqueue)"
+    build_deb
+    install_deb
+    echo "Installed the package as a killed run leaves it; the package test runs on that"
+    rc=0
+    "$0" package "$build" >"$work/package.log" 2>&1 || rc=$?
+    [ $rc -eq 1 ] || fail "the package test ended with code $rc, expected 1: $(cat "$work/package.log")"
+    grep -q 'FAIL: the package diskqueue is already here' "$work/package.log" ||
+      fail "the package test failed for another reason: $(cat "$work/package.log")"
+    [ "$(package_status)" = installed ] || fail "the package test removed a package it had not installed"
+    remove_deb
+    echo "PASS: a package left installed fails the package test and stays installed"
     ;;
 
   *)
