@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QTest>
 #include <QTimer>
 
@@ -257,6 +258,7 @@ class BoxAnswerer {
       text = box->text();
       title = box->windowTitle();
       format = box->textFormat();
+      icon = box->iconPixmap().deviceIndependentSize().toSize();
       if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
         ok->click();
       } else {
@@ -270,6 +272,7 @@ class BoxAnswerer {
   int boxes = 0;
   QString text, title;
   Qt::TextFormat format = Qt::AutoText;
+  QSize icon;  // of the box's icon, in the units the layout is in
 
  private:
   QTimer timer_;
@@ -286,6 +289,10 @@ TEST_F(FormTest, WithoutOnExceptionTheErrorIsShownInAModalBox) {
     EXPECT_EQ(answer.text, QString::fromStdString(message));
     EXPECT_EQ(answer.title, QString::fromStdString(Application->Title));
     EXPECT_EQ(answer.format, Qt::PlainText);
+    // The size a Windows message box draws its icon in, whatever sizes the toolkit's icons come
+    // in: Qt 6.8's go up to 128 px and would fill the 48 px that Fusion asks for; Qt 6.4's stop
+    // at 32 px.
+    EXPECT_EQ(answer.icon, QSize(32, 32)) << "the icon is " << answer.icon.width() << "x" << answer.icon.height();
   }
   {
     BoxAnswerer answer;
