@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The real program in a real X server with no window manager, driven by real input.
 
-Usage: e2e_test.py PROGRAM CASE, CASE one of: window, exit_button, close_request, typing.
+Usage: e2e_test.py PROGRAM CASE, CASE one of: window, exit_button, close_request, typing, starts,
+c_locale.
 
 Each run starts its own Xvfb on a free display, a private XDG_RUNTIME_DIR and, for the typing
 case, a private session bus with the accessibility bus, through which it reads the form the way a
@@ -249,6 +250,20 @@ def case_typing(s):
     check_clean_exit(s)
 
 
+def case_c_locale(s):
+    # Started where no locale is set (LANG unset: the "C" locale, whose characters are ASCII), as
+    # from a bare service or a fresh system: as quiet as anywhere else.
+    s.click(BUTTON5)
+    check_clean_exit(s)
+    for name in [n for n in s.env if n == "LANG" or n.startswith("LC_")]:
+        del s.env[name]
+    s.children = [c for c in s.children if c[1] is not s.proc]
+    s.start_program()
+    s.click(BUTTON5)
+    check_clean_exit(s)
+    log("started in the C locale, ended with code 0, nothing printed")
+
+
 FIRMS = ("Сигейт", "Хитачи")
 
 # name: (run, needs the accessibility bus, texts it types)
@@ -258,6 +273,7 @@ CASES = {
     "close_request": (case_close_request, False, ()),
     "typing": (case_typing, True, FIRMS),
     "starts": (case_starts, False, ()),
+    "c_locale": (case_c_locale, False, ()),
 }
 
 

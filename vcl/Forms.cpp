@@ -74,6 +74,20 @@ class LayerStyle final : public QProxyStyle {
   }
 };
 
+// The message handler in place before the toolkit starts.
+QtMessageHandler outer_handler = nullptr;
+
+// Passes every message on but one: Qt 6.8 switches a locale whose characters are not UTF-8 (the
+// "C" locale, when LANG is unset) to UTF-8 and says so at every start; Qt 6.4 says nothing. The
+// program's text is UTF-8 in any locale, so the note tells its user nothing. That it could not
+// switch still shows.
+void without_locale_note(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("Detected locale ")) &&
+      message.contains(QLatin1String("has switched to")))
+    return;
+  outer_handler(type, context, message);
+}
+
 QColor to_qcolor(TColor color) {
   switch (color) {
     case clBtnFace: return QColor(0xF0, 0xF0, 0xF0);
@@ -183,7 +197,9 @@ void TApplication::Initialize() {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
       throw Exception("Не найден дисплей: запустите программу в графическом сеансе (переменная DISPLAY не задана).");
+    outer_handler = qInstallMessageHandler(without_locale_note);
     native_->app = std::make_unique<QApplication>(native_->argc, native_->argv);
+    qInstallMessageHandler(outer_handler);
     // Run ends the toolkit; this is for a program that ends without it, such as one whose main
     // form could not be made. Still before the static destructors, which would be too late.
     std::atexit([] { Application->Shutdown(); });
