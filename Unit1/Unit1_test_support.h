@@ -19,6 +19,20 @@ struct Disk {
   }
 };
 
+// Records the tests type; the first is what the fields hold when the window opens.
+inline const Disk kSeagate{"seagate", "barracuda", 80, 4000};
+inline const Disk kWd{"WD", "Caviar", 250, 2500};
+inline const Disk kHitachi{"Хитачи", "Деск", 500, -100};
+// The price the search field holds when the window opens.
+inline const std::string kDefaultKey = "700";
+
+// The grid's heading row, column by column.
+inline const char* const kHeadings[] = {"", "firma", "marka", "objom", "zena"};
+// The three result labels before the first search, as ResultText gives them.
+inline const std::string kResultAtStart = "результат| поиска|по цене";
+// The three result labels after a search that found nothing.
+inline const std::string kNotFound = "net|takogo|vinta";
+
 // A fresh Form1 over an empty queue for every test, shown so that focus and Tab work.
 class FormTest : public ::testing::Test {
  protected:
