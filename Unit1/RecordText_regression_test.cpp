@@ -15,6 +15,7 @@ namespace {
 struct Case {
   const char* name;
   std::string text;
+  const char* refusal;  // how the message starts: which rule refuses the text
   friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -27,17 +28,23 @@ TEST_P(TagCharacterTest, IsRefusedAndLeavesTheFieldAlone) {
     StrToField(field, GetParam().text, "firma");
     ADD_FAILURE() << "kept as \"" << FieldToStr(field) << "\"";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message.rfind("firma: ", 0), 0u) << e.Message;
+    EXPECT_EQ(e.Message.rfind(GetParam().refusal, 0), 0u) << e.Message;
   }
   EXPECT_STREQ(field, "before");
 }
 
+constexpr const char* kTagRule = "firma: nedopustimyj simvol";
+
 INSTANTIATE_TEST_SUITE_P(
     FoundByFuzzing, TagCharacterTest,
-    ::testing::Values(Case{"unassigned_tag_alone", "\xF3\xA0\x80\x80"},        // U+E0000
-                      Case{"language_tag_first", "\xF3\xA0\x80\x81WD"},       // U+E0001
-                      Case{"tag_letter_last", "seagate\xF3\xA0\x81\x81"},     // U+E0041
-                      Case{"nine_letters_and_cancel_tag", "Квантумов\xF3\xA0\x81\xBF"}),  // U+E007F
+    ::testing::Values(Case{"unassigned_tag_alone", "\xF3\xA0\x80\x80", kTagRule},     // U+E0000
+                      Case{"language_tag_first", "\xF3\xA0\x80\x81WD", kTagRule},    // U+E0001
+                      Case{"tag_letter_last", "seagate\xF3\xA0\x81\x81", kTagRule},  // U+E0041
+                      // Nine characters, the most a field holds: only the tag rule refuses it.
+                      Case{"eight_letters_and_cancel_tag", "Квантумо\xF3\xA0\x81\xBF", kTagRule},  // U+E007F
+                      // Ten characters: refused for its length before the tag is looked at.
+                      Case{"nine_letters_and_cancel_tag", "Квантумов\xF3\xA0\x81\xBF",
+                           "firma: ne bolee 9 simvolov"}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 TEST_F(FormTest, TagCharacterTypedIntoAFieldIsRefusedNotDropped) {
