@@ -18,6 +18,7 @@ enum class InputMix {
   // and thousands of characters, and two pasted megabytes a session.
   kEveryKind,
 };
+inline void PrintTo(InputMix mix, std::ostream* os) { *os << (mix == InputMix::kTyped ? "typed" : "every kind"); }
 
 struct SessionPlan {
   unsigned seed;
