@@ -23,10 +23,6 @@ vint Record(const Disk& d) {
   return v;
 }
 
-const Disk kSeagate{"seagate", "barracuda", 80, 4000};
-const Disk kWd{"WD", "Caviar", 250, 2500};
-const Disk kHitachi{"Хитачи", "Деск", 500, -100};
-
 TEST_F(FormTest, ShowListsQueueFrontToBackAndBlanksTheRest) {
   for (const Disk& d : {kSeagate, kWd, kHitachi}) ochered.push(Record(d));
   Form1->StringGrid1->RowCount = 5;
@@ -34,7 +30,7 @@ TEST_F(FormTest, ShowListsQueueFrontToBackAndBlanksTheRest) {
   show(ochered);
   ExpectShows({kSeagate, kWd, kHitachi}, 5);
   EXPECT_EQ(AnsiString(Form1->StringGrid1->Cells[4][3]), "-100");
-  EXPECT_EQ(AnsiString(Form1->StringGrid1->Cells[1][0]), "firma");
+  EXPECT_EQ(AnsiString(Form1->StringGrid1->Cells[1][0]), kHeadings[1]);
 
   // The queue comes out as it went in, and a second listing gives the same grid.
   EXPECT_EQ(Held(), (std::deque<Disk>{kSeagate, kWd, kHitachi}));
@@ -89,7 +85,8 @@ struct SearchCase {
   const char* name;
   std::vector<Disk> queue;
   const char* key;
-  const char* result;
+  std::string result;
+  friend void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SearchTest : public FormTest, public ::testing::WithParamInterface<SearchCase> {};
@@ -105,13 +102,16 @@ const Disk kSeagate2{"seagate2", "x", 1, 4000};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SearchTest,
-    ::testing::Values(SearchCase{"default_record_default_key", {kSeagate}, "700", "net|takogo|vinta"},
+    ::testing::Values(SearchCase{"default_record_default_key", {kSeagate}, "700", kNotFound},
                       SearchCase{"default_record_its_price", {kSeagate}, "4000", "seagate|barracuda|80"},
-                      SearchCase{"empty_queue", {}, "4000", "net|takogo|vinta"},
+                      SearchCase{"empty_queue", {}, "4000", kNotFound},
                       SearchCase{"two_with_the_price", {kWd, kSeagate, kSeagate2}, "4000",
                                  "seagate|barracuda|80"},
+                      // Both matches short of the back: the first, not the last.
+                      SearchCase{"two_with_the_price_before_the_back", {kWd, kSeagate, kSeagate2, kHitachi}, "4000",
+                                 "seagate|barracuda|80"},
                       SearchCase{"only_the_back_one", {kSeagate, kWd}, "2500", "WD|Caviar|250"},
-                      SearchCase{"none_of_several", {kSeagate, kWd}, "1", "net|takogo|vinta"},
+                      SearchCase{"none_of_several", {kSeagate, kWd}, "1", kNotFound},
                       SearchCase{"negative_cyrillic", {kSeagate, kHitachi}, " -100 ", "Хитачи|Деск|500"}),
     [](const auto& info) { return info.param.name; });
 
@@ -189,7 +189,7 @@ TEST_F(FormTest, NineCharacterTextsAreKeptWhole) {
 TEST_F(FormTest, RefusedSearchKeepsTheResultLabels) {
   Search("abc");
   ASSERT_EQ(errors_.messages().size(), 1u);
-  EXPECT_EQ(ResultText(), "результат| поиска|по цене");
+  EXPECT_EQ(ResultText(), kResultAtStart);
   Add(kSeagate);
   Search("4000");
   Search("");
