@@ -122,20 +122,73 @@ TEST_F(FormTest, SearchChangesNeitherQueueNorGrid) {
   EXPECT_EQ(Held(), (std::deque<Disk>{kSeagate}));
 }
 
-TEST_F(FormTest, RefusedNumberLosesNothingButGrowsTheGrid) {
+// An add that refuses what was typed shows one message and loses nothing: the queue and the
+// records listed stay as they were, the grid has one more row (it grows before the fields are
+// read), and the four fields keep what was typed.
+struct RefusedAdd {
+  const char* name;
+  std::string firma, marka, objom, zena;
+  std::string refusal;  // how the one message starts
+  friend void PrintTo(const RefusedAdd& c, std::ostream* os) { *os << c.name; }
+};
+
+class RefusedAddTest : public FormTest, public ::testing::WithParamInterface<RefusedAdd> {};
+
+TEST_P(RefusedAddTest, ShowsOneMessageAndLosesNothingButGrowsTheGrid) {
+  const RefusedAdd& c = GetParam();
+  // On the queue the window opens with, then on one of two records.
+  for (const std::deque<Disk>& queue : {std::deque<Disk>{}, std::deque<Disk>{kSeagate, kWd}}) {
+    SCOPED_TRACE(std::to_string(queue.size()) + " records before");
+    for (const Disk& d : queue) Add(d);
+    errors_.clear();
+    const int rows = Form1->StringGrid1->RowCount;
+    const AnsiString status = Form1->Label9->Caption;
+
+    Add(c.firma, c.marka, c.objom, c.zena);
+
+    ASSERT_EQ(errors_.messages().size(), 1u);
+    EXPECT_EQ(errors_.messages()[0].rfind(c.refusal, 0), 0u) << errors_.messages()[0];
+    EXPECT_EQ(Held(), queue);
+    ASSERT_EQ(Form1->StringGrid1->RowCount, rows + 1);
+    EXPECT_EQ(Listed(), queue);
+    for (int r = static_cast<int>(queue.size()) + 1; r <= rows; ++r)
+      for (int col = 0; col < TStringGrid::ColCount; ++col)
+        EXPECT_EQ(AnsiString(Form1->StringGrid1->Cells[col][r]), "") << "row " << r << " column " << col;
+    EXPECT_EQ(AnsiString(Form1->Label9->Caption), status);
+    EXPECT_EQ(AnsiString(Form1->Edit1->Text), c.firma);
+    EXPECT_EQ(AnsiString(Form1->Edit2->Text), c.marka);
+    EXPECT_EQ(AnsiString(Form1->Edit3->Text), c.objom);
+    EXPECT_EQ(AnsiString(Form1->Edit4->Text), c.zena);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedAddTest,
+    ::testing::Values(
+        RefusedAdd{"capacity_not_a_number", "WD", "Caviar", "abc", "2500", "«abc»"},
+        RefusedAdd{"capacity_not_a_number_in_the_default_record", "seagate", "barracuda", "abc", "4000", "«abc»"},
+        RefusedAdd{"price_empty", "WD", "Caviar", "250", "", "«»"},
+        RefusedAdd{"firma_of_ten_letters", "Квантумово", "x", "1", "2", "firma: ne bolee 9 simvolov"},
+        RefusedAdd{"marka_of_ten_letters", "seagate", "barracudas", "1", "2", "marka: ne bolee 9 simvolov"},
+        RefusedAdd{"umlaut", "Müller", "x", "1", "2", "firma: nedopustimyj simvol"},
+        RefusedAdd{"emoji", "disk\xF0\x9F\x92\xBE", "x", "1", "2", "firma: nedopustimyj simvol"},
+        RefusedAdd{"tab", "a\tb", "x", "1", "2", "firma: nedopustimyj upravlyayushchij simvol"},
+        // Found by fuzzing (RecordText_regression_test.cpp): a tag character, which iconv drops.
+        RefusedAdd{"tag_character_in_firma", "seagate\xF3\xA0\x81\x81", "barracuda", "80", "4000",
+                   "firma: nedopustimyj simvol"},
+        RefusedAdd{"tag_character_ninth_in_marka", "seagate", "Квантумо\xF3\xA0\x81\xBF", "80", "4000",
+                   "marka: nedopustimyj simvol"}),
+    [](const ::testing::TestParamInfo<RefusedAdd>& info) { return std::string(info.param.name); });
+
+// The fields are read in order; those before the refused one are kept in vvod.
+TEST_F(FormTest, RefusedAddHasReadTheFieldsBeforeTheRefusedOne) {
   Add(kSeagate);
   Add("WD", "Caviar", "abc", "2500");
-  ASSERT_EQ(errors_.messages().size(), 1u);
-  EXPECT_NE(errors_.messages()[0].find("«abc»"), std::string::npos) << errors_.messages()[0];
-  EXPECT_EQ(Held(), (std::deque<Disk>{kSeagate}));
-  ExpectShows({kSeagate}, 4);  // the row count had grown before the capacity was read
-  EXPECT_EQ(AnsiString(Form1->Edit3->Text), "abc");
   EXPECT_STREQ(vvod.firma, "WD");
   EXPECT_STREQ(vvod.marka, "Caviar");
-
   Add("WD", "Caviar", "250", "");  // a refused price: the capacity has been read already
-  EXPECT_EQ(errors_.messages().size(), 2u);
   EXPECT_EQ(vvod.objom, 250);
+  EXPECT_EQ(errors_.messages().size(), 2u);
   EXPECT_EQ(Held(), (std::deque<Disk>{kSeagate}));
   EXPECT_EQ(Form1->StringGrid1->RowCount, 5);
 }
@@ -146,33 +199,6 @@ TEST_F(FormTest, RemoveAfterRefusedAddOnEmptyQueueShrinksTheGridBack) {
   EXPECT_EQ(Form1->StringGrid1->RowCount, 3);
   Click(Form1->Button2);
   ExpectShows({}, 2);
-}
-
-TEST_F(FormTest, RefusedTextLosesNothingButGrowsTheGrid) {
-  struct Case {
-    std::string firma, marka, message;
-  };
-  const Case cases[] = {
-      {"Квантумово", "x", "firma: ne bolee 9 simvolov"},
-      {"seagate", "barracudas", "marka: ne bolee 9 simvolov"},
-      {"Müller", "x", "firma: nedopustimyj simvol"},
-      {"disk\xF0\x9F\x92\xBE", "x", "firma: nedopustimyj simvol"},
-      {"a\tb", "x", "firma: nedopustimyj upravlyayushchij simvol"},
-  };
-  Add(kSeagate);
-  int rows = Form1->StringGrid1->RowCount;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.firma + " / " + c.marka);
-    errors_.clear();
-    Add(c.firma, c.marka, "1", "2");
-    ASSERT_EQ(errors_.messages().size(), 1u);
-    EXPECT_EQ(errors_.messages()[0].rfind(c.message, 0), 0u) << errors_.messages()[0];
-    EXPECT_EQ(Held(), (std::deque<Disk>{kSeagate}));
-    EXPECT_EQ(Form1->StringGrid1->RowCount, ++rows);
-    EXPECT_EQ(AnsiString(Form1->Edit1->Text), c.firma);
-    EXPECT_EQ(AnsiString(Form1->Edit2->Text), c.marka);
-  }
-  EXPECT_EQ(Listed(), (std::deque<Disk>{kSeagate}));
 }
 
 TEST_F(FormTest, NineCharacterTextsAreKeptWhole) {

@@ -2,13 +2,15 @@
 //
 // glibc's iconv drops the tag characters U+E0000..U+E007F on the way to Windows-1251 instead of
 // refusing them, so a text with one was kept without it, and a ten-character text with one got in.
-// Found as the input "t\0\0\0", which read as a code point is U+E0000.
+// Found as the input "t\0\0\0", which read as a code point is U+E0000. The same texts typed into
+// the window are rows of Commands_test.cpp's refused adds.
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "RecordText.h"
-#include "Unit1_test_support.h"
 
 namespace {
 
@@ -46,14 +48,5 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"nine_letters_and_cancel_tag", "Квантумов\xF3\xA0\x81\xBF",
                            "firma: ne bolee 9 simvolov"}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
-
-TEST_F(FormTest, TagCharacterTypedIntoAFieldIsRefusedNotDropped) {
-  const std::string firma = "seagate\xF3\xA0\x81\x81";
-  Add(firma, "barracuda", "80", "4000");
-  ASSERT_EQ(errors_.messages().size(), 1u);
-  EXPECT_EQ(errors_.messages()[0].rfind("firma: ", 0), 0u) << errors_.messages()[0];
-  EXPECT_EQ(Held(), std::deque<Disk>{});
-  EXPECT_EQ(AnsiString(Form1->Edit1->Text), firma);
-}
 
 }  // namespace
