@@ -15,6 +15,9 @@ class CellStore {
   static constexpr int kColumns = 5;
   // Bytes of text a row holds without the heap, its five cells together; one cell holds at most 255.
   static constexpr std::size_t kInline = 52;
+  // Rows live in chunks of this many that never move, so growing by a row touches one row.
+  static constexpr int kChunkShift = 12;
+  static constexpr int kChunkRows = 1 << kChunkShift;
 
   CellStore() = default;
   CellStore(const CellStore&) = delete;
@@ -155,10 +158,6 @@ class CellStore {
     char bytes_[kInline];     // the texts; the Spill pointer while spilled
   };
   static_assert(sizeof(Row) == 64);
-
-  // Rows live in chunks that never move, so growing by a row touches one row.
-  static constexpr int kChunkShift = 12;
-  static constexpr int kChunkRows = 1 << kChunkShift;
 
   Row& at(int row) { return chunks_[row >> kChunkShift][row & (kChunkRows - 1)]; }
   const Row& at(int row) const { return chunks_[row >> kChunkShift][row & (kChunkRows - 1)]; }

@@ -77,6 +77,36 @@ TEST(CellStore, DroppedRowsComeBackBlank) {
   EXPECT_TRUE(RowIs(store, 0, kBlank));
 }
 
+// Rows are kept in chunks, and a shrink keeps a spare chunk: rows dropped on either side of a
+// chunk's edge, or in any chunk kept, come back blank.
+TEST(CellStore, DroppedRowsComeBackBlankAcrossChunkEdges) {
+  constexpr int K = CellStore::kChunkRows;
+  struct Shrink {
+    int from, to;
+  };
+  const std::vector<Shrink> shrinks = {
+      {K + 1, K},       {K + 1, K - 1},   {2 * K, K + 1},   {2 * K + 1, 2 * K}, {K + 2000, K + 1000},
+      {3 * K + 5, 1},   {3 * K + 5, 0},   {3 * K + 5, K},   {3 * K + 5, 2 * K - 1}, {4 * K, 3 * K + 1}};
+  for (const Shrink& s : shrinks) {
+    SCOPED_TRACE("from " + std::to_string(s.from) + " to " + std::to_string(s.to) + " rows");
+    CellStore store;
+    store.resize(s.from);
+    for (int r = 0; r < s.from; ++r)
+      for (int c = 0; c < kCols; ++c) store.set(c, r, text(r % 7 == 0 ? 100 : 6, c, r));  // some spill
+    store.resize(s.to);
+    ASSERT_EQ(store.rows(), s.to);
+    store.resize(s.from + K);  // past every chunk the store had
+    for (int r = 0; r < s.from + K; ++r) {
+      if (r < s.to) {
+        const std::size_t n = r % 7 == 0 ? 100 : 6;
+        ASSERT_TRUE(RowIs(store, r, {text(n, 0, r), text(n, 1, r), text(n, 2, r), text(n, 3, r), text(n, 4, r)}));
+      } else {
+        ASSERT_TRUE(RowIs(store, r, kBlank));
+      }
+    }
+  }
+}
+
 // What a row holds inline, in all.
 constexpr std::size_t L = CellStore::kInline;
 static_assert(L == 52, "the cases below split 52 bytes into five cells");
