@@ -2,9 +2,7 @@
 // keeps its place in device-independent pixels, and no caption or default text is cut off.
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOption>
@@ -18,30 +16,12 @@
 
 namespace {
 
+using testing_vcl::InkOf;
 using testing_vcl::WidgetOf;
 
 double ScaleFactor() {
   const char* f = std::getenv("QT_SCALE_FACTOR");
   return f != nullptr ? std::atof(f) : 0;
-}
-
-// Where text drawn at (0, 0) in font puts ink at dpr device pixels per pixel, in device pixels;
-// measured on the pixels, so that no font metric can hide an overhang.
-QRect InkOf(const QFont& font, const QString& text, qreal dpr) {
-  const QSize logical(QFontMetrics(font).horizontalAdvance(text) + 40, QFontMetrics(font).height() + 20);
-  QImage image(logical * dpr, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(dpr);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setFont(font);
-  p.setPen(Qt::black);
-  p.drawText(QRect(QPoint(10, 10), logical), Qt::AlignLeft | Qt::AlignTop, text);
-  p.end();
-  QRect ink;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (qAlpha(image.pixel(x, y)) != 0) ink |= QRect(x, y, 1, 1);
-  return ink.translated(-QPoint(10, 10) * dpr);
 }
 
 class HighDensityTest : public FormTest {
@@ -135,6 +115,7 @@ TEST_F(HighDensityTest, ChangedCaptionsFitTheirLabels) {
     const QRect ink = InkOf(w->font(), text, dpr_);
     EXPECT_LE(ink.right(), w->width() * dpr_ - 1);
     EXPECT_LE(ink.bottom(), w->height() * dpr_ - 1);
+    EXPECT_TRUE(testing_vcl::FitsItsInk(label));
   }
   EXPECT_EQ(ResultText(), "Хитачи|Дескстар|500");
   EXPECT_EQ(AnsiString(Form1->Label9->Caption), "ochered pusta");

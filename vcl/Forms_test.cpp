@@ -3,7 +3,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
@@ -322,27 +321,27 @@ TEST_F(FormTest, WithoutOnExceptionTheErrorIsShownInAModalBox) {
 
 // ---- Labels and edits
 
-testing::AssertionResult SizedToCaption(const TLabel* label, const QString& caption) {
-  const auto* l = static_cast<const QLabel*>(WidgetOf(label));
-  const QFontMetrics metrics(l->font());
-  const QString measured = caption.isEmpty() ? QStringLiteral(" ") : caption;
-  const int width = std::max(metrics.horizontalAdvance(measured), metrics.boundingRect(measured).right() + 1);
-  if (label->Width() == width && label->Height() == metrics.height()) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "label is " << label->Width() << "x" << label->Height() << ", \""
-                                     << measured.toStdString() << "\" measures " << width << "x"
-                                     << metrics.height();
-}
-
 TEST_F(FormTest, LabelSizesItselfToItsCaptionKeepingLeftAndTop) {
-  EXPECT_TRUE(SizedToCaption(form_->Label, "метка"));
-  EXPECT_TRUE(SizedToCaption(form_->BigLabel, ""));
-  EXPECT_TRUE(SizedToCaption(form_->EmptyLabel, ""));
+  using testing_vcl::FitsItsInk;
+  EXPECT_TRUE(FitsItsInk(form_->Label));
+  EXPECT_EQ(WidgetOf(form_->BigLabel)->font().pixelSize(), 16);  // measured in its own font
+  // An empty caption still takes a line: as tall as one with a letter that reaches up and one
+  // that reaches down.
+  for (TLabel* empty : {form_->BigLabel, form_->EmptyLabel}) {
+    SCOPED_TRACE("label at " + std::to_string(empty->Top()));
+    EXPECT_TRUE(FitsItsInk(empty));
+    const int height = empty->Height();
+    empty->Caption = "Ёу";
+    EXPECT_TRUE(FitsItsInk(empty));
+    EXPECT_EQ(empty->Height(), height);
+    empty->Caption = "";
+  }
   EXPECT_EQ(form_->BigLabel->Left(), 10);
   EXPECT_EQ(form_->BigLabel->Top(), 100);
-  EXPECT_EQ(WidgetOf(form_->BigLabel)->font().pixelSize(), 16);  // measured in its own font
 
   const auto* l = static_cast<const QLabel*>(WidgetOf(form_->Label));
   EXPECT_EQ(l->textFormat(), Qt::PlainText);
+  const int line = form_->Label->Height();
   const std::vector<std::string> captions = {
       "net", "результат", "", "W", "<b>x</b>", "a&b", " поиска", "ochered pusta", "очень длинная подпись метки",
       "",    "x",
@@ -354,7 +353,8 @@ TEST_F(FormTest, LabelSizesItselfToItsCaptionKeepingLeftAndTop) {
     EXPECT_EQ(l->text(), QString::fromStdString(caption));  // shown as it is, markup and all
     EXPECT_EQ(form_->Label->Left(), 10);
     EXPECT_EQ(form_->Label->Top(), 20);
-    EXPECT_TRUE(SizedToCaption(form_->Label, QString::fromStdString(caption)));
+    EXPECT_TRUE(FitsItsInk(form_->Label));
+    EXPECT_EQ(form_->Label->Height(), line);  // one line, whatever its caption
   }
   // Markup is not drawn as markup: the tags take room.
   form_->Label->Caption = "x";

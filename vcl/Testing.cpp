@@ -2,8 +2,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
+
+#include <cmath>
 
 #include "native.h"
 
@@ -48,6 +53,67 @@ void PressKey(int qt_key) {
 }
 
 QWidget* FocusWidget() { return QApplication::focusWidget(); }
+
+namespace {
+
+// The bounding box of the pixels of image that are not transparent.
+QRect InkIn(const QImage& image) {
+  QRect ink;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(line[x]) != 0) ink |= QRect(x, y, 1, 1);
+  }
+  return ink;
+}
+
+std::string Shown(const QRect& r) {
+  return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at (" + std::to_string(r.left()) + ", " +
+         std::to_string(r.top()) + ")";
+}
+
+}  // namespace
+
+QRect InkOf(const QFont& font, const QString& text, qreal dpr) {
+  const QFontMetrics metrics(font);
+  const QSize logical(metrics.horizontalAdvance(text) + 40, metrics.height() + 20);
+  QImage image(logical * dpr, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(dpr);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setFont(font);
+  p.setPen(Qt::black);
+  p.drawText(QRect(QPoint(10, 10), logical), Qt::AlignLeft | Qt::AlignTop, text);
+  p.end();
+  return InkIn(image).translated(-QPoint(10, 10) * dpr);
+}
+
+testing::AssertionResult FitsItsInk(const TLabel* label) {
+  const auto* w = static_cast<const QLabel*>(WidgetOf(label));
+  const qreal dpr = w->devicePixelRatioF();
+  const QRect ink = InkOf(w->font(), w->text(), dpr);
+  // What the label itself draws, in its own pixels: only where it has room.
+  QImage drawn(w->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+  drawn.setDevicePixelRatio(dpr);
+  drawn.fill(Qt::transparent);
+  const_cast<QLabel*>(w)->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+  const QRect drawn_ink = InkIn(drawn);
+  const QRect room(QPoint(0, 0), w->size() * dpr);
+  const std::string what = "label \"" + w->text().toStdString() + "\" is " + Shown(room) + ", its ink " +
+                           Shown(ink) + ", of which it draws " + Shown(drawn_ink);
+  if (ink.isEmpty()) {
+    // Nothing drawn (an empty caption, or blanks): the label still takes a little room.
+    if (room.isEmpty() || room.width() > std::ceil(w->font().pixelSize() * dpr))
+      return testing::AssertionFailure() << what << ": too wide for a caption that draws nothing";
+    return testing::AssertionSuccess() << what;
+  }
+  if (drawn_ink != ink || !room.contains(ink)) return testing::AssertionFailure() << what << ": ink cut off";
+  const int right = room.right() - ink.right();
+  const int below = room.bottom() - ink.bottom();
+  if (right > std::ceil(2 * dpr) || below > std::ceil(0.4 * w->font().pixelSize() * dpr))
+    return testing::AssertionFailure() << what << ": " << right << " px spare on the right, " << below << " below";
+  return testing::AssertionSuccess() << what;
+}
 
 ShownErrors::ShownErrors() : previous_(Application->OnException) {
   Application->OnException = [this](TObject*, Exception* E) { messages_.push_back(E->Message); };

@@ -2,7 +2,10 @@
 // For tests: real input events on the layer's controls, and a record of the errors the
 // application would have shown in a message box.
 
+#include <QRect>
 #include <QString>
+
+#include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
@@ -11,6 +14,7 @@
 
 #include "Forms.h"
 
+class QFont;
 class QWidget;
 
 // GoogleTest prints a QString as readable text.
@@ -30,6 +34,15 @@ void Type(const TEdit* edit, std::string_view utf8);
 void PressKey(int qt_key);
 // The widget that has the keyboard focus, or null.
 QWidget* FocusWidget();
+
+// Where text drawn from (0, 0) in font, left and top aligned, puts ink at dpr device pixels per
+// pixel, in device pixels; measured on the pixels, so that no font metric can hide an overhang.
+// Empty when the text draws nothing.
+QRect InkOf(const QFont& font, const QString& text, qreal dpr);
+// Whether the label is the size of the ink its caption draws: the label draws all of that ink,
+// nothing of it cut off, and has at most two pixels to spare right of it and at most four tenths
+// of its font's pixel size below it (room for a descender the caption may not have).
+testing::AssertionResult FitsItsInk(const TLabel* label);
 
 // While it lives, what HandleException reports is recorded here instead of shown in a box.
 class ShownErrors {
