@@ -32,43 +32,8 @@ QAccessibleInterface* FreshGrid() {
   return QAccessible::queryAccessibleInterface(view);
 }
 
-struct Named {
-  const char* name;
-  std::function<TControl*()> control;
-  QAccessible::Role role;
-  const char* accessible_name;
-  std::function<TLabel*()> label;  // the label that names it, if any
-};
-
-const std::vector<Named>& Controls() {
-  using QAccessible::EditableText, QAccessible::PushButton, QAccessible::StaticText, QAccessible::Table;
-  static const std::vector<Named> controls = {
-      {"Label1", [] { return Form1->Label1; }, StaticText, "фирма", nullptr},
-      {"Label2", [] { return Form1->Label2; }, StaticText, "марка", nullptr},
-      {"Label3", [] { return Form1->Label3; }, StaticText, "объем", nullptr},
-      {"Label4", [] { return Form1->Label4; }, StaticText, "цена", nullptr},
-      {"Label5", [] { return Form1->Label5; }, StaticText, "цена", nullptr},
-      {"Label6", [] { return Form1->Label6; }, StaticText, "результат", nullptr},
-      {"Label7", [] { return Form1->Label7; }, StaticText, " поиска", nullptr},
-      {"Label8", [] { return Form1->Label8; }, StaticText, "по цене", nullptr},
-      {"Label9", [] { return Form1->Label9; }, StaticText, "", nullptr},  // the status line, empty at start
-      {"Edit1", [] { return Form1->Edit1; }, EditableText, "фирма", [] { return Form1->Label1; }},
-      {"Edit2", [] { return Form1->Edit2; }, EditableText, "марка", [] { return Form1->Label2; }},
-      {"Edit3", [] { return Form1->Edit3; }, EditableText, "объем", [] { return Form1->Label3; }},
-      {"Edit4", [] { return Form1->Edit4; }, EditableText, "цена", [] { return Form1->Label4; }},
-      {"Edit5", [] { return Form1->Edit5; }, EditableText, "цена", [] { return Form1->Label5; }},
-      {"Button1", [] { return Form1->Button1; }, PushButton, "добавить", nullptr},
-      {"Button2", [] { return Form1->Button2; }, PushButton, "удалить", nullptr},
-      {"Button3", [] { return Form1->Button3; }, PushButton, "поиск", nullptr},
-      {"Button4", [] { return Form1->Button4; }, PushButton, "очистить очередь", nullptr},
-      {"Button5", [] { return Form1->Button5; }, PushButton, "выход", nullptr},
-      {"StringGrid1", [] { return Form1->StringGrid1; }, Table, "очередь", nullptr},
-  };
-  return controls;
-}
-
 TEST_F(FormTest, EveryControlHasARoleAndAName) {
-  for (const Named& n : Controls()) {
+  for (const ControlRow& n : Controls()) {
     SCOPED_TRACE(n.name);
     QAccessibleInterface* a = Accessible(n.control());
     ASSERT_NE(a, nullptr);
@@ -89,7 +54,7 @@ TEST_F(FormTest, EveryControlHasARoleAndAName) {
   EXPECT_EQ(window->role(), QAccessible::Window);
   EXPECT_EQ(Name(window), "Form1");
   EXPECT_EQ(window->childCount(), static_cast<int>(Controls().size()));
-  for (const Named& n : Controls()) EXPECT_GE(window->indexOfChild(Accessible(n.control())), 0) << n.name;
+  for (const ControlRow& n : Controls()) EXPECT_GE(window->indexOfChild(Accessible(n.control())), 0) << n.name;
 }
 
 TEST_F(FormTest, NamesFollowCaptionsAndFieldsShowWhatIsTyped) {
@@ -130,8 +95,8 @@ TEST_F(FormTest, GridShowsItsHeadingsAndCells) {
   ASSERT_NE(table, nullptr);
   ASSERT_EQ(table->columnCount(), 4);
   ASSERT_EQ(table->rowCount(), 3);
-  const char* headings[] = {"firma", "marka", "objom", "zena"};
-  for (int c = 0; c < 4; ++c) EXPECT_EQ(table->columnDescription(c), headings[c]) << "column " << c;
+  // The view shows the grid's columns 1 to 4; column 0 and row 0 are its headers.
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(table->columnDescription(c), kHeadings[c + 1]) << "column " << c;
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 4; ++c) {
       SCOPED_TRACE("row " + std::to_string(r) + " column " + std::to_string(c));
@@ -141,7 +106,7 @@ TEST_F(FormTest, GridShowsItsHeadingsAndCells) {
       // Each cell knows its heading, so a screen reader can say "marka: Баракуда".
       const auto header = cell->tableCellInterface()->columnHeaderCells();
       ASSERT_EQ(header.size(), 1);
-      EXPECT_EQ(Name(header[0]), headings[c]);
+      EXPECT_EQ(Name(header[0]), kHeadings[c + 1]);
       // Qt makes a new header cell on every call and keeps no hold of it; hand it to its cache
       // so that it is deleted.
       QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(header[0]));
@@ -174,8 +139,6 @@ struct SpaceCase {
   friend void PrintTo(const SpaceCase& c, std::ostream* os) { *os << c.name; }
 };
 
-const Disk kDefault{"seagate", "barracuda", 80, 4000};
-const Disk kWd{"WD", "Caviar", 250, 2500};
 
 TEST_P(SpaceTest, SpaceOnTheFocusedButtonRunsItsCommand) {
   const SpaceCase& c = GetParam();
@@ -193,10 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
     Buttons, SpaceTest,
     ::testing::Values(
         SpaceCase{"dobavit", 1, [] { return Form1->Button1; }, [](SpaceTest&) {},
-                  [] { EXPECT_EQ(SpaceTest::Held(), std::deque<Disk>{kDefault}); }},
+                  [] { EXPECT_EQ(SpaceTest::Held(), std::deque<Disk>{kSeagate}); }},
         SpaceCase{"udalit", 6, [] { return Form1->Button2; },
                   [](SpaceTest& t) {
-                    t.Add(kDefault);
+                    t.Add(kSeagate);
                     t.Add(kWd);
                   },
                   [] { EXPECT_EQ(SpaceTest::Held(), std::deque<Disk>{kWd}); }},
@@ -208,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { EXPECT_EQ(SpaceTest::ResultText(), "WD|Caviar|250"); }},
         SpaceCase{"ochistit", 9, [] { return Form1->Button4; },
                   [](SpaceTest& t) {
-                    t.Add(kDefault);
+                    t.Add(kSeagate);
                     t.Add(kWd);
                   },
                   [] {

@@ -1,6 +1,5 @@
 // The listing and the five commands, through real clicks and typing.
 
-#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -226,10 +225,7 @@ TEST_F(FormTest, RefusedSearchKeepsTheResultLabels) {
 TEST_F(FormTest, ResultLabelsGrowToTheirCaptions) {
   Add("Квантумов", "Фуджицууу", "2147483647", "5");
   Search("5");
-  for (TLabel* l : {Form1->Label6, Form1->Label7, Form1->Label8}) {
-    QWidget* w = testing_vcl::WidgetOf(l);
-    EXPECT_GE(w->width(), w->fontMetrics().horizontalAdvance(static_cast<QLabel*>(w)->text()));
-  }
+  for (TLabel* l : {Form1->Label6, Form1->Label7, Form1->Label8}) EXPECT_TRUE(testing_vcl::FitsItsInk(l));
   EXPECT_EQ(testing_vcl::WidgetOf(Form1->Label6)->pos(), QPoint(168, 120));
 }
 

@@ -3,54 +3,17 @@
 
 #include <QCoreApplication>
 #include <QFontInfo>
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 
-#include <functional>
-
 #include "Unit1_test_support.h"
 
 namespace {
 
 using testing_vcl::WidgetOf;
-
-struct Place {
-  const char* name;
-  std::function<TControl*()> control;
-  const char* kind;  // the Qt class behind it
-  int left, top, width, height;
-  const char* text;
-};
-
-const std::vector<Place>& Places() {
-  static const std::vector<Place> places = {
-      {"Label1", [] { return Form1->Label1; }, "QLabel", 96, 8, 34, 13, "фирма"},
-      {"Label2", [] { return Form1->Label2; }, "QLabel", 160, 8, 32, 13, "марка"},
-      {"Label3", [] { return Form1->Label3; }, "QLabel", 232, 8, 33, 13, "объем"},
-      {"Label4", [] { return Form1->Label4; }, "QLabel", 288, 8, 24, 13, "цена"},
-      {"Label7", [] { return Form1->Label7; }, "QLabel", 232, 120, 39, 13, " поиска"},
-      {"Label5", [] { return Form1->Label5; }, "QLabel", 96, 96, 24, 13, "цена"},
-      {"Label6", [] { return Form1->Label6; }, "QLabel", 168, 120, 51, 13, "результат"},
-      {"Label8", [] { return Form1->Label8; }, "QLabel", 296, 120, 39, 13, "по цене"},
-      {"Label9", [] { return Form1->Label9; }, "QLabel", 160, 248, 4, 20, ""},
-      {"StringGrid1", [] { return Form1->StringGrid1; }, "QTableView", 360, 0, 409, 265, nullptr},
-      {"Button1", [] { return Form1->Button1; }, "QPushButton", 8, 8, 75, 25, "добавить"},
-      {"Edit1", [] { return Form1->Edit1; }, "QLineEdit", 96, 24, 60, 21, "seagate"},
-      {"Edit2", [] { return Form1->Edit2; }, "QLineEdit", 160, 24, 60, 21, "barracuda"},
-      {"Edit3", [] { return Form1->Edit3; }, "QLineEdit", 224, 24, 60, 21, "80"},
-      {"Edit4", [] { return Form1->Edit4; }, "QLineEdit", 288, 24, 60, 21, "4000"},
-      {"Button2", [] { return Form1->Button2; }, "QPushButton", 8, 64, 75, 25, "удалить"},
-      {"Button3", [] { return Form1->Button3; }, "QPushButton", 8, 104, 75, 25, "поиск"},
-      {"Edit5", [] { return Form1->Edit5; }, "QLineEdit", 96, 112, 60, 21, "700"},
-      {"Button4", [] { return Form1->Button4; }, "QPushButton", 8, 160, 97, 25, "очистить очередь"},
-      {"Button5", [] { return Form1->Button5; }, "QPushButton", 8, 232, 75, 25, "выход"},
-  };
-  return places;
-}
 
 QString TextOf(QWidget* w) {
   if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
@@ -60,11 +23,11 @@ QString TextOf(QWidget* w) {
 }
 
 TEST_F(FormTest, EveryControlStandsAtItsPlaceWithItsTextAndFont) {
-  for (const Place& p : Places()) {
+  for (const ControlRow& p : Controls()) {
     SCOPED_TRACE(p.name);
     QWidget* w = WidgetOf(p.control());
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->inherits(p.kind));
+    EXPECT_TRUE(w->inherits(p.qt_class));
     EXPECT_EQ(w->parentWidget(), testing_vcl::WindowOf(Form1));
     EXPECT_EQ(w->pos(), QPoint(p.left, p.top));
     if (p.text != nullptr) {
@@ -75,12 +38,9 @@ TEST_F(FormTest, EveryControlStandsAtItsPlaceWithItsTextAndFont) {
     EXPECT_EQ(font.family(), "Liberation Sans");
     EXPECT_EQ(font.pixelSize(), std::string(p.name) == "Label9" ? 16 : 11);
 
-    if (std::string(p.kind) == "QLabel") {
-      // A label is as large as its caption in the font drawn; within a few pixels of the design.
-      const QFontMetrics m(w->font());
-      const QString text = TextOf(w).isEmpty() ? " " : TextOf(w);
-      EXPECT_EQ(w->width(), std::max(m.horizontalAdvance(text), m.boundingRect(text).right() + 1));
-      EXPECT_EQ(w->height(), m.height());
+    if (auto* label = dynamic_cast<TLabel*>(p.control())) {
+      // A label is as large as the ink of its caption; within a few pixels of the design.
+      EXPECT_TRUE(testing_vcl::FitsItsInk(label));
       EXPECT_NEAR(w->width(), p.width, 3);
       EXPECT_NEAR(w->height(), p.height, 3);
     } else {
@@ -112,13 +72,12 @@ TEST_F(FormTest, ControlsKeepTheirPlaceWhenTheWindowIsResized) {
 TEST_F(FormTest, StartsWithHeaderRowAndOneBlankRow) {
   TStringGrid* g = Form1->StringGrid1;
   EXPECT_EQ(g->RowCount, 2);
-  const char* header[] = {"", "firma", "marka", "objom", "zena"};
   for (int c = 0; c < TStringGrid::ColCount; ++c) {
-    EXPECT_EQ(AnsiString(g->Cells[c][0]), header[c]);
+    EXPECT_EQ(AnsiString(g->Cells[c][0]), kHeadings[c]);
     EXPECT_EQ(AnsiString(g->Cells[c][1]), "");
   }
   EXPECT_EQ(AnsiString(Form1->Label9->Caption), "");
-  EXPECT_EQ(ResultText(), "результат| поиска|по цене");
+  EXPECT_EQ(ResultText(), kResultAtStart);
 
   // What the view shows: the header row as its fixed header, one blank row, five 80-pixel columns.
   auto* view = qobject_cast<QTableView*>(WidgetOf(g));

@@ -1,11 +1,15 @@
 #pragma once
 // The main form on the offscreen platform, and a plain model of what it must show.
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "Testing.h"
 #include "Unit1.h"
@@ -32,6 +36,20 @@ inline const char* const kHeadings[] = {"", "firma", "marka", "objom", "zena"};
 inline const std::string kResultAtStart = "результат| поиска|по цене";
 // The three result labels after a search that found nothing.
 inline const std::string kNotFound = "net|takogo|vinta";
+
+// Every control of the window as it opens: where it stands, what it shows, and how assistive
+// technology reads it. In the order the form makes them.
+struct ControlRow {
+  const char* name;
+  std::function<TControl*()> control;
+  const char* qt_class;          // the Qt class behind it
+  int left, top, width, height;  // a label takes its caption's size, within a few pixels of this
+  const char* text;              // its caption or text; null for the grid
+  QAccessible::Role role;
+  const char* accessible_name;
+  std::function<TLabel*()> label;  // the label that names it, if any
+};
+const std::vector<ControlRow>& Controls();
 
 // A fresh Form1 over an empty queue for every test, shown so that focus and Tab work.
 class FormTest : public ::testing::Test {
