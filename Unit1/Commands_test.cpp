@@ -1,7 +1,6 @@
 // The listing and the five commands, through real clicks and typing.
 
 #include <QTest>
-#include <QTimer>
 
 #include <cstring>
 
@@ -233,16 +232,13 @@ TEST_F(FormTest, ExitEmptiesTheQueueAndClosesTheWindow) {
   Add(kSeagate);
   Add(kWd);
   bool ran = false;
-  QTimer::singleShot(0, [&] {
+  testing_vcl::OnLoop exit([&] {
     ran = true;
     Click(Form1->Button5);
   });
-  QTimer guard;  // never hang
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-  guard.start(5000);
+  testing_vcl::Watchdog watchdog(5000);
   Application->Run();
-  EXPECT_TRUE(guard.isActive());
+  EXPECT_FALSE(watchdog.fired());
   EXPECT_TRUE(ran);
   EXPECT_TRUE(ochered.empty());
   EXPECT_FALSE(testing_vcl::WindowOf(Form1)->isVisible());

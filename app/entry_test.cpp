@@ -2,7 +2,6 @@
 // form that closes ends the loop and WinMain.
 
 #include <QCoreApplication>
-#include <QTimer>
 #include <QWidget>
 
 #include <gmock/gmock.h>
@@ -20,6 +19,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing_vcl::OnLoop;
 
 // What the failing form's constructor throws; each case sets it.
 std::function<void()> throw_from_constructor;
@@ -53,19 +53,6 @@ const TFormLayout<TClosingForm> TClosingForm::Layout = {
     .Font = {"MS Sans Serif", -11},
     .OnCreate = nullptr,
     .Controls = {{&TClosingForm::Button1, 8, 8, 75, 25, "выход", 0}},
-};
-
-// Runs f once the event loop runs; destroyed with the test, so it never fires in a later one.
-class OnLoop {
- public:
-  explicit OnLoop(std::function<void()> f, int ms = 0) {
-    timer_.setSingleShot(true);
-    QObject::connect(&timer_, &QTimer::timeout, std::move(f));
-    timer_.start(ms);
-  }
-
- private:
-  QTimer timer_;
 };
 
 struct FailureCase {
@@ -126,19 +113,13 @@ TEST(WinMain, RunsTheLoopUntilTheMainFormCloses) {
       closed = true;
       c.close(form);
     });
-    bool gave_up = false;  // the close did not end the loop
-    OnLoop watchdog(
-        [&] {
-          gave_up = true;
-          QCoreApplication::quit();
-        },
-        30'000);
+    testing_vcl::Watchdog watchdog(30'000);  // the close did not end the loop
 
     const int code = WinMain(form);
 
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(closed);
-    EXPECT_FALSE(gave_up);
+    EXPECT_FALSE(watchdog.fired());
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(Application->MainForm(), form);
     EXPECT_TRUE(visible_in_loop);

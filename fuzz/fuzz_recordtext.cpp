@@ -9,6 +9,7 @@
 #include <string>
 
 #include "RecordText.h"
+#include "TestText.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -55,21 +56,7 @@ std::string CodePoints(const std::uint8_t* data, std::size_t size) {
   for (std::size_t i = 0; i + 3 <= size; i += 3) {
     char32_t c = (char32_t{data[i]} << 16 | char32_t{data[i + 1]} << 8 | data[i + 2]) % 0x110000;
     if (c >= 0xD800 && c <= 0xDFFF) c += 0x800;
-    if (c < 0x80) {
-      text += static_cast<char>(c);
-    } else if (c < 0x800) {
-      text += static_cast<char>(0xC0 | c >> 6);
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      text += static_cast<char>(0xE0 | c >> 12);
-      text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      text += static_cast<char>(0xF0 | c >> 18);
-      text += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    text += testing_vcl::Utf8(c);
   }
   return text;
 }

@@ -419,16 +419,13 @@ struct RunResult {
 // Runs the application, closing form from inside the loop; never waits more than a few seconds.
 RunResult RunClosing(TForm* form) {
   RunResult result;
-  QObject context;  // the timers go with the call, whatever happens
-  QTimer::singleShot(0, &context, [&] {
+  testing_vcl::OnLoop close([&] {
     result.shown = WindowOf(form)->isVisible();
     form->Close();
   });
-  QTimer::singleShot(5000, &context, [&] {
-    result.timed_out = true;
-    QCoreApplication::quit();
-  });
+  testing_vcl::Watchdog watchdog(5000);
   Application->Run();
+  result.timed_out = watchdog.fired();
   return result;
 }
 

@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "TestText.h"
+
 namespace {
+
+using testing_vcl::Escaped;
 
 using namespace std::string_literals;
 
@@ -19,22 +23,6 @@ struct Case {
   std::optional<int> value;  // none: refused
   std::string quoted;        // for a refusal: the text as the message shows it between « »
 };
-
-// Readable in a failure: every byte outside printable ASCII as \xNN.
-std::string visible(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      const char* hex = "0123456789ABCDEF";
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 0xF];
-    }
-  }
-  return out;
-}
 
 const std::string k40 = "abcdefghijklmnopqrstuvwxyzabcdefghijklmn";  // 40 characters
 
@@ -124,7 +112,7 @@ const std::vector<Case>& Cases() {
 
 TEST(StrToInt, AcceptsSignedDecimalInRangeAndRefusesTheRestQuotingTheText) {
   for (const Case& c : Cases()) {
-    SCOPED_TRACE("text \"" + visible(c.text) + "\"");
+    SCOPED_TRACE("text \"" + Escaped(c.text) + "\"");
     if (c.value) {
       try {
         EXPECT_EQ(StrToInt(c.text), *c.value);
@@ -139,7 +127,7 @@ TEST(StrToInt, AcceptsSignedDecimalInRangeAndRefusesTheRestQuotingTheText) {
     } catch (const Exception& e) {
       const std::string quote = "«" + c.quoted + "»";
       EXPECT_EQ(e.Message.compare(0, quote.size(), quote), 0)
-          << "message \"" << visible(e.Message) << "\" should start with \"" << visible(quote) << '"';
+          << "message \"" << Escaped(e.Message) << "\" should start with \"" << Escaped(quote) << '"';
       // Says what would have been taken.
       EXPECT_NE(e.Message.find("-2147483648"), std::string::npos) << e.Message;
       EXPECT_NE(e.Message.find("2147483647"), std::string::npos) << e.Message;

@@ -1,6 +1,7 @@
 #include "Testing.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QClipboard>
 #include <QImage>
 #include <QLabel>
@@ -114,6 +115,20 @@ testing::AssertionResult FitsItsInk(const TLabel* label) {
     return testing::AssertionFailure() << what << ": " << right << " px spare on the right, " << below << " below";
   return testing::AssertionSuccess() << what;
 }
+
+OnLoop::OnLoop(std::function<void()> f, int ms) {
+  timer_.setSingleShot(true);
+  QObject::connect(&timer_, &QTimer::timeout, std::move(f));
+  timer_.start(ms);
+}
+
+Watchdog::Watchdog(int ms)
+    : timer_(
+          [this] {
+            fired_ = true;
+            QCoreApplication::quit();
+          },
+          ms) {}
 
 ShownErrors::ShownErrors() : previous_(Application->OnException) {
   Application->OnException = [this](TObject*, Exception* E) { messages_.push_back(E->Message); };

@@ -4,9 +4,11 @@
 
 #include <QRect>
 #include <QString>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -43,6 +45,31 @@ QRect InkOf(const QFont& font, const QString& text, qreal dpr);
 // nothing of it cut off, and has at most two pixels to spare right of it and at most four tenths
 // of its font's pixel size below it (room for a descender the caption may not have).
 testing::AssertionResult FitsItsInk(const TLabel* label);
+
+// Runs f once, when the event loop runs ms milliseconds from now; destroyed with its scope, so it
+// never fires in a later test.
+class OnLoop {
+ public:
+  explicit OnLoop(std::function<void()> f, int ms = 0);
+  OnLoop(const OnLoop&) = delete;
+  OnLoop& operator=(const OnLoop&) = delete;
+
+ private:
+  QTimer timer_;
+};
+
+// Ends the event loop should it still run ms milliseconds from now, so that a test that waits for
+// something that never comes fails instead of hanging. Destroyed with its scope.
+class Watchdog {
+ public:
+  explicit Watchdog(int ms);
+  // Whether it had to end the loop.
+  bool fired() const { return fired_; }
+
+ private:
+  bool fired_ = false;
+  OnLoop timer_;
+};
 
 // While it lives, what HandleException reports is recorded here instead of shown in a box.
 class ShownErrors {
