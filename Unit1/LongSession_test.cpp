@@ -1,6 +1,6 @@
 // Long random sessions through the real buttons (RandomSession.h), with input of every kind a
 // user can type or paste. Registered in the sanitizer build only, where they are worth their
-// minute; DQ_LONG_SESSION_COMMANDS sets their length.
+// minute. DQ_LONG_SESSION_COMMANDS sets their length; CTest passes the CMake variable's value.
 
 #include <cstdio>
 #include <cstdlib>
