@@ -56,7 +56,6 @@ TEST_F(FormTest, WindowOpensAtItsPlaceTitledForm1) {
   // It also pulls a negative x back onto the screen, so the place is checked in a real X server.
   EXPECT_EQ(window->frameGeometry().size(), QSize(795, 310));
   EXPECT_EQ(window->frameGeometry().top(), 63);
-  EXPECT_EQ(window->palette().color(QPalette::Window), QColor(0xF0, 0xF0, 0xF0));
   EXPECT_FALSE(window->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
   EXPECT_EQ(Application->MainForm(), Form1);
 }

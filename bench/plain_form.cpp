@@ -35,10 +35,8 @@ int main(int argc, char** argv) {
   QWidget window;
   window.setWindowTitle(QStringLiteral("Form1"));
   window.setGeometry(-1, 63, 795, 310);
-  QPalette palette = window.palette();
-  palette.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
-  palette.setColor(QPalette::Button, QColor(0xF0, 0xF0, 0xF0));
-  window.setPalette(palette);
+  window.setBackgroundRole(QPalette::Button);
+  window.setAutoFillBackground(true);
   window.setFont(pixels(11));
 
   const Place labels[] = {{96, 8, 34, 13, "фирма"},    {160, 8, 32, 13, "марка"},   {232, 8, 33, 13, "объем"},

@@ -6,6 +6,8 @@
 #include "Classes.h"
 #include "SysUtils.h"
 
+// The desktop's colours by what they are for, not by value: the face of a button, the text of a
+// window. What they look like is the desktop theme's.
 enum TColor { clBtnFace, clWindowText };
 
 // A font as a form asks for it. Height below zero is the character height in pixels.

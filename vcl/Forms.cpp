@@ -88,12 +88,14 @@ void without_locale_note(QtMsgType type, const QMessageLogContext& context, cons
   outer_handler(type, context, message);
 }
 
-QColor to_qcolor(TColor color) {
+// A colour names what the desktop's palette calls it, never a fixed value: under a dark theme
+// the face of a button is dark and its text light.
+QPalette::ColorRole role_of(TColor color) {
   switch (color) {
-    case clBtnFace: return QColor(0xF0, 0xF0, 0xF0);
-    case clWindowText: return QColor(0x00, 0x00, 0x00);
+    case clBtnFace: return QPalette::Button;
+    case clWindowText: return QPalette::WindowText;
   }
-  return {};
+  return QPalette::Window;
 }
 
 // The text to show for the exception being handled.
@@ -148,10 +150,12 @@ void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 }
 
 void TForm::SetColor(TColor color) {
-  QPalette palette = native_->window->palette();
-  palette.setColor(QPalette::Window, to_qcolor(color));
-  palette.setColor(QPalette::Button, to_qcolor(color));
-  native_->window->setPalette(palette);
+  // A role, not a colour: the controls take the window's background role, and with it the text
+  // role that goes with it (on Button, ButtonText), so captions are drawn in the colour the
+  // theme made for that background, and both follow the theme when it changes.
+  QWidget* window = native_->window.get();
+  window->setBackgroundRole(role_of(color));
+  window->setAutoFillBackground(true);  // a window fills with Window otherwise
 }
 
 void TForm::SetFont(const TFont& font) { native_->window->setFont(ToQFont(font)); }

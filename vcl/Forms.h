@@ -31,6 +31,8 @@ class TForm : public TComponent {
 
   // The window's outer place and size: the frame the window system draws is included.
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+  // The window's background: the desktop theme's colour of that name, and its controls' captions
+  // in the theme's text colour for it. Follows the theme when it changes.
   void SetColor(TColor color);
   // The font every control takes unless it has its own.
   void SetFont(const TFont& font);
