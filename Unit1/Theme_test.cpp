@@ -1,0 +1,282 @@
+// The window under the desktop's colour theme: its background and every text on it come from the
+// theme's palette, so that captions, the edits' text, the grid's headings and cells and the error
+// box read under light and dark themes alike. Measured on the rendered pixels: the colour of the
+// text's ink against the colour of what it is drawn on, as WCAG relates them (at least 4.5:1).
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "Unit1_test_support.h"
+
+namespace {
+
+using testing_vcl::WidgetOf;
+using testing_vcl::WindowOf;
+
+constexpr double kLeast = 4.5;  // WCAG's least contrast for text of this size
+
+// WCAG 2's relative luminance of an sRGB colour.
+double Luminance(QRgb c) {
+  auto linear = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+
+double Contrast(QRgb a, QRgb b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A text's colours in the pixels of area: what it is drawn on (the commonest colour there) and its
+// ink (the pixel that stands out from that the most; the edges of glyphs are blends of the two).
+struct Ink {
+  QRgb paper = 0, ink = 0;
+  double ratio = 1;
+};
+
+Ink InkIn(const QImage& shot, QRect area) {
+  const qreal dpr = shot.devicePixelRatio();
+  area = QRect((QPointF(area.topLeft()) * dpr).toPoint(), (QSizeF(area.size()) * dpr).toSize()) & shot.rect();
+  std::map<QRgb, int> seen;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) ++seen[shot.pixel(x, y) | 0xFF000000];
+  Ink found;
+  if (seen.empty()) return found;
+  found.paper = std::max_element(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  found.ink = found.paper;
+  for (const auto& [colour, count] : seen) {
+    const double ratio = Contrast(colour, found.paper);
+    if (ratio > found.ratio) found = {found.paper, colour, ratio};
+  }
+  return found;
+}
+
+std::string Hex(QRgb c) { return QColor(c).name().toStdString(); }
+
+// One text on the screen: what it is, and where its pixels are in the window or box.
+struct Text {
+  std::string what;
+  QRect area;
+};
+
+// Where a push button draws its caption: centred in its contents.
+QRect CaptionOf(QPushButton* b) {
+  QStyleOptionButton option;
+  option.initFrom(b);
+  option.text = b->text();
+  const QRect contents = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+  const QSize text = b->fontMetrics().size(Qt::TextShowMnemonic, b->text());
+  return QStyle::alignedRect(b->layoutDirection(), Qt::AlignCenter, text, contents).adjusted(-1, -1, 1, 1);
+}
+
+QRect ContentsOf(QLineEdit* e) {
+  QStyleOptionFrame option;
+  option.initFrom(e);
+  option.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, e);
+  return e->style()->subElementRect(QStyle::SE_LineEditContents, &option, e);
+}
+
+// Every text the form shows with a caption or text in it, in window coordinates: labels, buttons,
+// edits, the grid's headings and the cells of its first row. Cells and headings are taken inside
+// the grid lines.
+std::vector<Text> TextsOfForm() {
+  QWidget* window = WindowOf(Form1);
+  std::vector<Text> texts;
+  for (const TControlLayout<TForm1>& row : TForm1::Layout.Controls) {
+    std::visit(
+        [&](auto member) {
+          QWidget* w = WidgetOf(Form1->*member);
+          if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (!l->text().trimmed().isEmpty()) texts.push_back({"label «" + l->text().toStdString() + "»", l->geometry()});
+          } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+            texts.push_back({"button «" + b->text().toStdString() + "»", CaptionOf(b).translated(b->pos())});
+          } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (!e->text().isEmpty()) texts.push_back({"edit «" + e->text().toStdString() + "»", ContentsOf(e).translated(e->pos())});
+          } else if (auto* view = qobject_cast<QTableView*>(w)) {
+            QHeaderView* header = view->horizontalHeader();
+            for (int c = 0; c < header->count(); ++c) {
+              const QRect section(header->sectionViewportPosition(c), 0, header->sectionSize(c), header->height());
+              texts.push_back({"heading «" + header->model()->headerData(c, Qt::Horizontal).toString().toStdString() + "»",
+                               section.adjusted(2, 2, -2, -2).translated(header->viewport()->mapTo(window, QPoint()))});
+            }
+            for (int c = 0; c < view->model()->columnCount(); ++c) {
+              const QModelIndex cell = view->model()->index(0, c);
+              if (cell.data().toString().isEmpty()) continue;
+              texts.push_back({"cell «" + cell.data().toString().toStdString() + "»",
+                               view->visualRect(cell).adjusted(2, 2, -2, -2).translated(
+                                   view->viewport()->mapTo(window, QPoint()))});
+            }
+          }
+        },
+        row.Control);
+  }
+  return texts;
+}
+
+// A palette as the desktop hands it over: one colour for every role, in the order of
+// QPalette::ColorRole (WindowText, Button, Light, Midlight, Dark, Mid, Text, BrightText,
+// ButtonText, Base, Window, Shadow, Highlight, HighlightedText, Link, LinkVisited, AlternateBase,
+// NoRole, ToolTipBase, ToolTipText, PlaceholderText), the same in every colour group.
+QPalette PaletteOf(const std::array<const char*, QPalette::NColorRoles>& colours) {
+  QPalette p;
+  for (int role = 0; role < QPalette::NColorRoles; ++role)
+    if (role != QPalette::NoRole) p.setColor(QPalette::ColorRole(role), QColor(QString::fromLatin1(colours[role])));
+  return p;
+}
+
+struct Theme {
+  const char* name;
+  QPalette (*palette)();
+  friend void PrintTo(const Theme& t, std::ostream* os) { *os << t.name; }
+};
+
+const Theme kThemes[] = {
+    // What Fusion gives on a desktop with no theme of its own.
+    {"light", [] { return QApplication::style()->standardPalette(); }},
+    // QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark, as Qt 6.4 reads it (qt6-gtk-platformtheme).
+    {"gtk3_adwaita_dark",
+     [] {
+       return PaletteOf({"#f0f0f0", "#323232", "#4b4b4b", "#2a2a2a", "#212121", "#262626", "#f0f0f0",
+                         "#4b4b4b", "#f0f0f0", "#242424", "#323232", "#191919", "#308cc6", "#f0f0f0",
+                         "#308cc6", "#ff00ff", "#2b2b2b", "#000000", "#ffffdc", "#000000", "#f0f0f0"});
+     }},
+    // qt6ct's colour scheme darker.conf: button faces lighter than the window, a light shadow.
+    {"qt6ct_darker",
+     [] {
+       return PaletteOf({"#ffffff", "#424245", "#979797", "#5e5c5b", "#302f2e", "#4a4947", "#ffffff",
+                         "#ffffff", "#ffffff", "#3d3d3d", "#222020", "#e7e4e0", "#12608a", "#f9f9f9",
+                         "#0986d3", "#a70b06", "#5c5b5a", "#ffffff", "#3f3f36", "#ffffff", "#80ffffff"});
+     }},
+    // Each background with its own text colour, and no text colour readable on another pair's
+    // background: a text drawn in the colour of another pair shows up at once.
+    {"crossed_pairs",
+     [] {
+       QPalette p = QApplication::style()->standardPalette();
+       p.setColor(QPalette::Window, QColor(0x20, 0x20, 0x60));      // dark blue
+       p.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xA0));  // light yellow
+       p.setColor(QPalette::Button, QColor(0xF0, 0xF0, 0xA0));
+       p.setColor(QPalette::ButtonText, QColor(0x20, 0x20, 0x60));
+       p.setColor(QPalette::Base, QColor(0x60, 0x10, 0x10));        // dark red
+       p.setColor(QPalette::Text, QColor(0xA0, 0xF0, 0xF0));        // light cyan
+       return p;
+     }},
+};
+
+class ThemeTest : public FormTest, public ::testing::WithParamInterface<Theme> {
+ protected:
+  // The theme is the application's before the form is made, as a desktop's is.
+  void SetUp() override {
+    saved_ = QApplication::palette();
+    QApplication::setPalette(GetParam().palette());
+    FormTest::SetUp();
+  }
+  void TearDown() override {
+    FormTest::TearDown();
+    QApplication::setPalette(saved_);
+  }
+
+  // Every text of texts on shot reads at kLeast or more. The least figure is printed for the record.
+  void ExpectReadable(const QImage& shot, const std::vector<Text>& texts) {
+    Ink least;
+    least.ratio = 1e9;
+    std::string least_what;
+    for (const Text& t : texts) {
+      const Ink ink = InkIn(shot, t.area);
+      EXPECT_GE(ink.ratio, kLeast) << GetParam().name << ": " << t.what << " is " << Hex(ink.ink) << " on "
+                                   << Hex(ink.paper);
+      if (ink.ratio < least.ratio) {
+        least = ink;
+        least_what = t.what;
+      }
+    }
+    std::cout << GetParam().name << ": " << texts.size() << " texts, the least contrast "
+              << std::round(least.ratio * 100) / 100 << ":1, " << least_what << " (" << Hex(least.ink) << " on "
+              << Hex(least.paper) << ")\n";
+  }
+
+  QPalette saved_;
+};
+
+TEST_P(ThemeTest, WindowIsTheThemesButtonFace) {
+  const QImage shot = WindowOf(Form1)->grab().toImage();
+  // Right of the buttons and below the labels, where nothing else is drawn.
+  EXPECT_EQ(Hex(InkIn(shot, QRect(120, 200, 200, 40)).paper), Hex(GetParam().palette().color(QPalette::Button).rgb()));
+}
+
+TEST_P(ThemeTest, EveryTextOnTheFormReads) {
+  Add("Сигейт", "barracuda", "80", "4000");  // a row of cells
+  Search("4000");                            // and the result labels as a search writes them
+  ASSERT_EQ(ResultText(), "Сигейт|barracuda|80");
+  QCoreApplication::processEvents();
+  const std::vector<Text> texts = TextsOfForm();
+  ASSERT_EQ(texts.size(), 26u);  // 8 labels, 5 buttons, 5 edits, 4 headings, 4 cells
+  ExpectReadable(WindowOf(Form1)->grab().toImage(), texts);
+
+  testing_vcl::Click(Form1->Button4);  // the status line's "ochered pusta"
+  QCoreApplication::processEvents();
+  ASSERT_EQ(AnsiString(Form1->Label9->Caption), "ochered pusta");
+  ExpectReadable(WindowOf(Form1)->grab().toImage(), {{"status line", WidgetOf(Form1->Label9)->geometry()}});
+}
+
+TEST_P(ThemeTest, ErrorBoxReads) {
+  Add("seagate", "barracuda", "abc", "4000");
+  ASSERT_EQ(errors_.messages().size(), 1u);
+  // The box the application object shows for that error, looked at while it is open.
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      seen = true;
+      auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      auto* ok = qobject_cast<QPushButton*>(box->button(QMessageBox::Ok));
+      EXPECT_NE(text, nullptr);
+      EXPECT_NE(ok, nullptr);
+      if (text != nullptr && ok != nullptr)
+        ExpectReadable(box->grab().toImage(), {{"error box text", text->geometry()},
+                                               {"error box button", CaptionOf(ok).translated(ok->mapTo(box, QPoint()))}});
+    }
+    if (modal != nullptr) modal->close();
+  });
+  Exception e(errors_.messages()[0]);
+  Application->ShowException(&e);
+  EXPECT_TRUE(seen);
+}
+
+// A desktop whose theme changes while the program runs: the form follows it.
+TEST_P(ThemeTest, FollowsAThemeChangedWhileItRuns) {
+  const Theme& other = std::string(GetParam().name) == "light" ? kThemes[1] : kThemes[0];
+  QApplication::setPalette(other.palette());
+  QCoreApplication::processEvents();
+  const QImage shot = WindowOf(Form1)->grab().toImage();
+  EXPECT_EQ(Hex(InkIn(shot, QRect(120, 200, 200, 40)).paper), Hex(other.palette().color(QPalette::Button).rgb()));
+  for (const Text& t : TextsOfForm()) {
+    const Ink ink = InkIn(shot, t.area);
+    EXPECT_GE(ink.ratio, kLeast) << "after the change to " << other.name << ": " << t.what << " is " << Hex(ink.ink)
+                                 << " on " << Hex(ink.paper);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, ThemeTest, ::testing::ValuesIn(kThemes),
+                         [](const ::testing::TestParamInfo<Theme>& info) { return info.param.name; });
+
+}  // namespace
