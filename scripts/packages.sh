@@ -17,6 +17,7 @@ TEST_PACKAGES=(
   # app/e2e_test.py: the window system's close request, and the form read over the accessibility bus
   python3-xlib python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin
   dpkg-dev file desktop-file-utils appstream libqt6svg6  # desktop/: the .deb and its checks; the installed icon
+  qt6-gtk-platformtheme qt6ct  # app/theme_e2e.py: the window under GNOME's Adwaita:dark and qt6ct's darker palette
 )
 
 # To make docs/screenshot.png with scripts/screenshot.sh.
