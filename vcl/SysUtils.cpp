@@ -1,5 +1,9 @@
 #include "SysUtils.h"
 
+#include <QString>
+#include <QStringDecoder>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -78,6 +82,21 @@ AnsiString IntToStr(int value) {
   char buffer[16];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return AnsiString(buffer, result.ptr);
+}
+
+AnsiString NormalizeNFC(const AnsiString& text) {
+  // ASCII is its own normal form, and most texts are ASCII.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return text;
+  // Stateless: a sequence cut short at the end is an error, not a start kept for later input. A
+  // byte order mark at the start is a character of the text like any other.
+  QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  const QString wide = decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+  if (decode.hasError()) return text;
+  const QString normal = wide.normalized(QString::NormalizationForm_C);
+  if (normal == wide) return text;
+  const QByteArray utf8 = normal.toUtf8();
+  return AnsiString(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
 int StrToInt(const AnsiString& text) {

@@ -19,6 +19,12 @@ class Exception : public std::exception {
 // value in plain decimal, with a leading minus sign when negative.
 AnsiString IntToStr(int value);
 
+// text in Unicode's normalisation form C: a letter followed by combining marks becomes the one
+// character Unicode has for them, where it has one (и and U+0306 become й, е and U+0308 become ё);
+// marks with no such character stay as they are. A text that is not well-formed UTF-8 comes back
+// unchanged.
+AnsiString NormalizeNFC(const AnsiString& text);
+
 // An optional sign and decimal digits 0-9, with blanks (space, tab) around them ignored, in
 // -2147483648..2147483647. Anything else throws Exception whose message quotes the text and says
 // what is accepted.

@@ -60,6 +60,7 @@ const std::vector<Case>& Cases() {
       {"１２", std::nullopt, "１２"},  // fullwidth digits
       {"١٢", std::nullopt, "١٢"},      // Arabic-Indic digits
       {"−5", std::nullopt, "−5"},      // the Unicode minus sign
+      {"8\xCC\x81" "0", std::nullopt, "8\xCC\x81" "0"},  // a combining acute on a digit: no digit has one
       // Refused: out of range.
       {"2147483648", std::nullopt, "2147483648"},
       {"-2147483649", std::nullopt, "-2147483649"},
@@ -135,6 +136,63 @@ TEST(StrToInt, AcceptsSignedDecimalInRangeAndRefusesTheRestQuotingTheText) {
     }
   }
 }
+
+struct NormalCase {
+  const char* name;
+  std::string text;
+  std::string normal;
+  friend void PrintTo(const NormalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// The combining marks used below, as UTF-8.
+#define BREVE "\xCC\x86"      // U+0306
+#define DIAERESIS "\xCC\x88"  // U+0308
+#define ACUTE "\xCC\x81"      // U+0301
+#define DOT_BELOW "\xCC\xA3"  // U+0323
+#define CIRCUMFLEX "\xCC\x82" // U+0302
+
+class NormalizeNFCTest : public ::testing::TestWithParam<NormalCase> {};
+
+TEST_P(NormalizeNFCTest, ComposesWhatUnicodeComposesAndLeavesTheRest) {
+  const NormalCase& c = GetParam();
+  EXPECT_EQ(Escaped(NormalizeNFC(c.text)), Escaped(c.normal));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NormalizeNFCTest,
+    ::testing::Values(
+        // A base letter and its mark become the one letter.
+        NormalCase{"short_i", "и" BREVE, "й"}, NormalCase{"capital_short_i", "И" BREVE, "Й"},
+        NormalCase{"yo", "е" DIAERESIS, "ё"}, NormalCase{"capital_yo", "Е" DIAERESIS, "Ё"},
+        NormalCase{"yi", "\xD1\x96" DIAERESIS, "ї"}, NormalCase{"short_u", "у" BREVE, "ў"},
+        NormalCase{"gje", "г" ACUTE, "ѓ"}, NormalCase{"latin_e_acute", "e" ACUTE, "é"},
+        NormalCase{"inside_a_word", "Ча" "и" BREVE "ковски", "Чайковски"},
+        NormalCase{"mixed_with_composed", "й" "и" BREVE "Ё" "Е" DIAERESIS, "ййЁЁ"},
+        // Two marks: canonical order first, then composed as far as Unicode goes.
+        NormalCase{"two_marks_in_any_order", "e" CIRCUMFLEX DOT_BELOW, "ệ"},
+        NormalCase{"a_mark_too_many", "и" BREVE BREVE, "й" BREVE},
+        // Marks that make no letter stay; so do letters already composed and plain ASCII.
+        NormalCase{"acute_on_cyrillic_i", "и" ACUTE, "и" ACUTE}, NormalCase{"lone_mark", BREVE, BREVE},
+        NormalCase{"composed", "Квантумов", "Квантумов"}, NormalCase{"ascii", "seagate 7200.12", "seagate 7200.12"},
+        NormalCase{"empty", "", ""},
+        // Characters Unicode counts as another one.
+        NormalCase{"kelvin_sign", "\xE2\x84\xAA", "K"}, NormalCase{"ohm_sign", "\xE2\x84\xA6", "Ω"},
+        // Whatever else the text holds is kept: a byte order mark at the start, NUL, control
+        // characters.
+        NormalCase{"byte_order_mark_first", "\xEF\xBB\xBF" "и" BREVE, "\xEF\xBB\xBF" "й"},
+        NormalCase{"nul_and_tab", std::string("и" BREVE "\0\t", 6), std::string("й\0\t", 4)},
+        // Not UTF-8: unchanged, for the caller to refuse.
+        NormalCase{"cut_short_at_the_end", "и" BREVE "\xD0", "и" BREVE "\xD0"},
+        NormalCase{"stray_continuation", "и" BREVE "\x80", "и" BREVE "\x80"},
+        NormalCase{"surrogate", "и" BREVE "\xED\xA0\x80", "и" BREVE "\xED\xA0\x80"},
+        NormalCase{"overlong", "\xC0\xB5" "и" BREVE, "\xC0\xB5" "и" BREVE}),
+    [](const ::testing::TestParamInfo<NormalCase>& info) { return info.param.name; });
+
+#undef BREVE
+#undef DIAERESIS
+#undef ACUTE
+#undef DOT_BELOW
+#undef CIRCUMFLEX
 
 TEST(IntToStr, PlainDecimalWithMinusWhenNegative) {
   const std::vector<std::pair<int, std::string>> cases = {
