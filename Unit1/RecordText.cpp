@@ -118,13 +118,15 @@ void StrToField(char (&field)[kFieldChars + 1], const AnsiString& text, const ch
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x20 || b == 0x7F) throw Exception(field_name + "nedopustimyj upravlyayushchij simvol");
   }
-  const std::size_t chars = utf8_chars(text);
+  // Pasted text often spells a letter as its base and a combining mark; typed, it is one character.
+  const AnsiString letters = NormalizeNFC(text);
+  const std::size_t chars = utf8_chars(letters);
   if (chars > kFieldChars) throw Exception(field_name + "ne bolee 9 simvolov");
   char out[kFieldChars * 4 + 4];
   std::size_t written = 0;
   // Windows-1251 has one byte a character; iconv drops some characters (the tag characters)
   // without a word, which a count that differs tells.
-  if (!encoder.convert(text, out, sizeof out, written) || written != chars)
+  if (!encoder.convert(letters, out, sizeof out, written) || written != chars)
     throw Exception(field_name + "nedopustimyj simvol, mozhno tolko russkie i latinskie bukvy, cifry i znaki");
   std::memcpy(field, out, written);
   field[written] = '\0';

@@ -9,8 +9,10 @@
 // The longest text a record field holds, in characters.
 constexpr std::size_t kFieldChars = 9;
 
-// Puts text into field as NUL-terminated Windows-1251. A text of more than nine characters, or with
-// a character that Windows-1251 cannot hold or that is a control character, throws Exception naming
+// Puts text into field as NUL-terminated Windows-1251. The text is taken in Unicode's normal form C,
+// so that a letter pasted as a base letter and a combining mark (и and U+0306) is the one letter
+// typed (й), counted once and stored alike. A text that has then more than nine characters, or a
+// character that Windows-1251 cannot hold or that is a control character, throws Exception naming
 // the field by name, and leaves field as it was.
 void StrToField(char (&field)[kFieldChars + 1], const AnsiString& text, const char* name);
 

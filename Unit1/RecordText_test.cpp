@@ -1,9 +1,16 @@
 #include "RecordText.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+
+#include "Unit1_test_support.h"
 
 namespace {
 
@@ -47,6 +54,109 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"c1_control", "a\xC2\x85", false}, Case{"broken_utf8", "a\xD0", false},
                       Case{"lone_continuation", "\x80", false}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// Text pasted from elsewhere: letters spelt as a base letter and a combining mark.
+struct Pasted {
+  const char* name;
+  std::string text;
+  const char* stored;   // as FieldToStr gives it back; null: refused
+  const char* refusal = nullptr;  // for a refused text: what the message says after the field's name
+  friend void PrintTo(const Pasted& c, std::ostream* os) { *os << c.name; }
+};
+
+#define BREVE "\xCC\x86"      // U+0306
+#define DIAERESIS "\xCC\x88"  // U+0308
+#define ACUTE "\xCC\x81"      // U+0301
+
+class PastedTextTest : public ::testing::TestWithParam<Pasted> {};
+
+TEST_P(PastedTextTest, IsStoredAsTheSameLettersTypedOrRefusedAsTheyWouldBe) {
+  const Pasted& c = GetParam();
+  char field[kFieldChars + 1];
+  std::strcpy(field, "before");
+  if (c.stored != nullptr) {
+    StrToField(field, c.text, "firma");
+    EXPECT_EQ(FieldToStr(field), c.stored);
+    // Byte for byte what the letters typed give.
+    char typed[kFieldChars + 1];
+    StrToField(typed, c.stored, "firma");
+    EXPECT_STREQ(field, typed);
+  } else {
+    try {
+      StrToField(field, c.text, "firma");
+      ADD_FAILURE() << "kept as \"" << FieldToStr(field) << "\"";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message.rfind(std::string("firma: ") + c.refusal, 0), 0u) << e.Message;
+    }
+    EXPECT_STREQ(field, "before");
+  }
+}
+
+constexpr const char* kTooLong = "ne bolee 9 simvolov";
+constexpr const char* kInvalid = "nedopustimyj simvol";
+
+INSTANTIATE_TEST_SUITE_P(
+    Decomposed, PastedTextTest,
+    ::testing::Values(
+        // Nine letters, ten code points: counted as nine.
+        Pasted{"nine_letters_one_short_i", "Ча" "и" BREVE "ковски", "Чайковски"},
+        Pasted{"nine_letters_yo_and_capital_short_i", "Е" DIAERESIS "жик " "И" BREVE "орк", "Ёжик Йорк"},
+        Pasted{"short_i_last", "Гаи" BREVE, "Гай"}, Pasted{"yo", "е" DIAERESIS "лка", "ёлка"},
+        Pasted{"mixed_with_typed", "й" "и" BREVE, "йй"},
+        // The other letters with marks Windows-1251 holds: Ukrainian, Belarusian, Macedonian.
+        Pasted{"yi", "Ки\xD1\x96" DIAERESIS "в", "Київ"}, Pasted{"capital_yi", "\xD0\x86" DIAERESIS, "Ї"},
+        Pasted{"short_u", "у" BREVE, "ў"}, Pasted{"gje_and_kje", "г" ACUTE "к" ACUTE, "ѓќ"},
+        // A sign Unicode counts as a letter that Windows-1251 has.
+        Pasted{"kelvin_sign", "\xE2\x84\xAA" "elvin", "Kelvin"},
+        // Refused as before: still ten letters, or a letter Windows-1251 has not.
+        Pasted{"ten_letters", "Квантумов" "и" BREVE, nullptr, kTooLong},
+        Pasted{"acute_on_cyrillic_i", "и" ACUTE, nullptr, kInvalid},
+        Pasted{"latin_e_acute", "Cafe" ACUTE, nullptr, kInvalid},
+        Pasted{"a_umlaut", "Mu" DIAERESIS "ller", nullptr, kInvalid},
+        Pasted{"lone_mark", BREVE, nullptr, kInvalid}, Pasted{"a_mark_too_many", "и" BREVE BREVE, nullptr, kInvalid},
+        Pasted{"ohm_sign", "\xE2\x84\xA6", nullptr, kInvalid},
+        Pasted{"byte_order_mark_first", "\xEF\xBB\xBF" "и" BREVE, nullptr, kInvalid},
+        Pasted{"broken_byte_last", "и" BREVE "\xD0", nullptr, kInvalid},
+        Pasted{"mark_then_tab", "и" BREVE "\t", nullptr, "nedopustimyj upravlyayushchij simvol"}),
+    [](const ::testing::TestParamInfo<Pasted>& info) { return info.param.name; });
+
+// Through the window: typed key by key (the mark its own key) into one field, pasted from the
+// clipboard into the other, added, listed and found; the fields keep what was typed.
+TEST_F(FormTest, DecomposedLettersTypedOrPastedAreKeptAsTheLettersAndListed) {
+  const std::string typed = "Ча" "и" BREVE "ковски";
+  const std::string pasted = "Е" DIAERESIS "жик";
+  testing_vcl::Type(Form1->Edit1, typed);
+  auto* edit2 = static_cast<QLineEdit*>(testing_vcl::WidgetOf(Form1->Edit2));
+  QApplication::clipboard()->setText(QString::fromStdString(pasted));
+  edit2->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(edit2, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(edit2, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(AnsiString(Form1->Edit2->Text), pasted) << "the paste did not arrive";
+  testing_vcl::Type(Form1->Edit4, "4000");
+  testing_vcl::Click(Form1->Button1);
+
+  EXPECT_TRUE(errors_.messages().empty()) << errors_.messages()[0];
+  const Disk stored{"Чайковски", "Ёжик", 80, 4000};
+  EXPECT_EQ(Held(), std::deque<Disk>{stored});
+  ExpectShows({stored}, 3);
+  EXPECT_EQ(AnsiString(Form1->Edit1->Text), typed);
+  EXPECT_EQ(AnsiString(Form1->Edit2->Text), pasted);
+  Search("4000");
+  EXPECT_EQ(ResultText(), "Чайковски|Ёжик|80");
+
+  // Ten letters stay ten however they are spelt: refused, and nothing typed is lost.
+  const std::string ten = "Квантумов" "и" BREVE;
+  testing_vcl::Type(Form1->Edit1, ten);
+  testing_vcl::Click(Form1->Button1);
+  ASSERT_EQ(errors_.messages().size(), 1u);
+  EXPECT_EQ(errors_.messages()[0], "firma: ne bolee 9 simvolov");
+  EXPECT_EQ(Held(), std::deque<Disk>{stored});
+  EXPECT_EQ(AnsiString(Form1->Edit1->Text), ten);
+}
+
+#undef BREVE
+#undef DIAERESIS
+#undef ACUTE
 
 TEST(StrToField, MessagesNameTheLimitOrTheCharacterInLatinLetters) {
   char field[kFieldChars + 1] = "";

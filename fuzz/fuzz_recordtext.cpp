@@ -1,11 +1,13 @@
-// The record's text fields, any bytes in, as they are and read as code points: StrToField either
-// keeps the text so that FieldToStr gives back exactly what was typed, or throws Exception naming
-// the field and leaves every byte of the field as it was. And any field decodes to well-formed
-// UTF-8 that encodes back to the same bytes.
+// The record's text fields, any bytes in, as they are, read as code points, and read as letters
+// with combining marks: StrToField either keeps the text so that FieldToStr gives back what was
+// typed in Unicode's normal form C (exactly what was typed when it is in that form already), or
+// throws Exception naming the field and leaves every byte of the field as it was. And any field
+// decodes to well-formed UTF-8 that encodes back to the same bytes.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "RecordText.h"
@@ -31,7 +33,9 @@ void TypedText(const std::string& text) {
     return;
   }
   CHECK(std::memchr(field, '\0', sizeof field) != nullptr, "the field is not NUL-terminated");
-  CHECK(FieldToStr(field) == text, "kept as \"" + FieldToStr(field) + "\", not as typed");
+  const std::string normal = NormalizeNFC(text);
+  CHECK(NormalizeNFC(normal) == normal, "normal form C of \"" + text + "\" is not in normal form C");
+  CHECK(FieldToStr(field) == normal, "kept as \"" + FieldToStr(field) + "\", not as typed");
 }
 
 void StoredField(const std::uint8_t* data, std::size_t size) {
@@ -61,11 +65,24 @@ std::string CodePoints(const std::uint8_t* data, std::size_t size) {
   return text;
 }
 
+// The input as letters and combining marks, one a byte: the letters Windows-1251 has with a mark
+// and their bases, and marks that make them or make nothing it has.
+std::string Decomposed(const std::uint8_t* data, std::size_t size) {
+  static const char* const kPieces[] = {
+      "и", "И", "е", "Е", "у", "У", "г", "Г", "к", "К", "\xD1\x96", "\xD0\x86", "a", "e", "K", " ",
+      "\xCC\x86", "\xCC\x88", "\xCC\x81", "\xCC\x80", "\xCC\xA3", "\xCC\x82", "\xCD\x85", "\xE2\x84\xAA",
+      "й", "ё", "ї", "ў", "ѓ", "ќ", "ж", "\xEF\xBB\xBF"};
+  std::string text;
+  for (std::size_t i = 0; i < size; ++i) text += kPieces[data[i] % std::size(kPieces)];
+  return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TypedText(std::string(reinterpret_cast<const char*>(data), size));
   TypedText(CodePoints(data, size));
+  TypedText(Decomposed(data, size));
   StoredField(data, size);
   return 0;
 }
