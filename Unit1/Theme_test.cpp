@@ -133,13 +133,13 @@ std::vector<Text> TextsOfForm() {
   return texts;
 }
 
-// A palette as the desktop hands it over: one colour for every role, in the order of
-// QPalette::ColorRole (WindowText, Button, Light, Midlight, Dark, Mid, Text, BrightText,
+// A palette as the desktop hands it over: one colour for each of the 21 roles Qt 6.4 has, in the
+// order of QPalette::ColorRole (WindowText, Button, Light, Midlight, Dark, Mid, Text, BrightText,
 // ButtonText, Base, Window, Shadow, Highlight, HighlightedText, Link, LinkVisited, AlternateBase,
 // NoRole, ToolTipBase, ToolTipText, PlaceholderText), the same in every colour group.
-QPalette PaletteOf(const std::array<const char*, QPalette::NColorRoles>& colours) {
+QPalette PaletteOf(const std::array<const char*, QPalette::PlaceholderText + 1>& colours) {
   QPalette p;
-  for (int role = 0; role < QPalette::NColorRoles; ++role)
+  for (int role = 0; role <= QPalette::PlaceholderText; ++role)
     if (role != QPalette::NoRole) p.setColor(QPalette::ColorRole(role), QColor(QString::fromLatin1(colours[role])));
   return p;
 }
