@@ -6,7 +6,8 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
-#include <QProxyStyle>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,19 +61,6 @@ QAccessibleInterface* form_accessible(const QString&, QObject* object) {
   if (auto* window = dynamic_cast<FormWindow*>(object)) return new QAccessibleWidget(window, QAccessible::Window);
   return nullptr;
 }
-
-// Fusion, with a message box's icon at 32 px, the size a Windows message box draws it in. Fusion
-// asks for 48 px: Qt 6.8's icons go up to 128 px and fill that, Qt 6.4's stop at 32 px, and the
-// boxes would differ between the two.
-class LayerStyle final : public QProxyStyle {
- public:
-  LayerStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
-
-  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
-    if (metric == PM_MessageBoxIconSize) return 32;
-    return QProxyStyle::pixelMetric(metric, option, widget);
-  }
-};
 
 // The message handler in place before the toolkit starts.
 QtMessageHandler outer_handler = nullptr;
@@ -211,7 +199,7 @@ void TApplication::Initialize() {
   // Forms must go before the toolkit does, whoever ends it.
   qAddPostRoutine([] { Application->DestroyForms(); });
   QAccessible::installFactory(form_accessible);
-  QApplication::setStyle(new LayerStyle);  // the application owns it
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setQuitOnLastWindowClosed(false);
   // A display name would be appended to every window title; the name alone is not.
   QCoreApplication::setApplicationName(QStringLiteral("diskqueue"));
@@ -255,6 +243,10 @@ void TApplication::ShowException(Exception* E) {
   QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title), QString::fromStdString(message),
                   QMessageBox::Ok, parent);
   box.setTextFormat(Qt::PlainText);
+  // 32 px, the size a Windows message box draws its icon in. Fusion asks for 48: Qt 6.8's icons go
+  // up to 128 px and fill that, Qt 6.4's stop at 32, and the boxes would differ between the two.
+  const QIcon icon = box.style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, &box);
+  box.setIconPixmap(icon.pixmap(QSize(32, 32), box.devicePixelRatioF()));
   box.exec();
 }
 
