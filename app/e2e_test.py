@@ -15,19 +15,16 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "scripts"))
-from xsession import Failure, FormOnBus, XSession, log, run_case, wait_until  # noqa: E402
+from xsession import BUTTON5, Failure, FormOnBus, XSession, expect, log, run_case, wait_until  # noqa: E402
 
 # Where the layout puts things, in the window's client coordinates: (left, top, width, height).
 EDIT1 = (96, 24, 60, 21)
 EDIT4 = (288, 24, 60, 21)
 BUTTON1 = (8, 8, 75, 25)  # dobavit
 BUTTON3 = (8, 104, 75, 25)  # poisk
-BUTTON5 = (8, 232, 75, 25)  # vyhod
 LABEL6 = (168, 120)
 LABEL7 = (232, 120)
 LABEL8 = (296, 120)
-
-EXIT_TIMEOUT = 15  # leak checking at exit takes a while in a sanitizer build
 
 
 def cyrillic_keysym(letter):
@@ -44,7 +41,6 @@ class Session(XSession):
         self.accessible = accessible
         self.typed = typed
         self.window = None
-        self.stderr_path = self.path("program.stderr")
 
     def start(self):
         self.start_x()
@@ -59,7 +55,7 @@ class Session(XSession):
         self.start_program()
 
     def start_program(self):
-        info = self.spawn_program(stdout=self.logfile("program.stdout"), stderr=self.logfile("program.stderr"))
+        info = super().start_program()
 
         def field(name):
             return int(re.search(rf"^\s*{name}:\s*(-?\d+)", info, re.M).group(1))
@@ -100,28 +96,6 @@ class Session(XSession):
         self.xdotool("key", "ctrl+a")
         self.xdotool("type", "--delay", "12", text)
 
-    def after_failure(self):
-        if self.proc is not None and os.path.exists(self.stderr_path):
-            err = self.program_stderr()
-            if err:
-                print(f"--- the program's stderr:\n{err}", flush=True)
-
-    def program_stderr(self):
-        with open(self.stderr_path, errors="replace") as f:
-            return f.read()
-
-
-def check_clean_exit(s):
-    code = s.wait_exit(EXIT_TIMEOUT, "the request to end")
-    if code != 0:
-        raise Failure(f"the program ended with code {code}, expected 0")
-    check_quiet(s)
-
-
-def check_quiet(s):
-    err = s.program_stderr()
-    if err:
-        raise Failure(f"the program printed on stderr:\n{err}")
 
 
 # ---- the cases ----
@@ -132,12 +106,11 @@ def case_window(s):
     if got != (-1, 63, 795, 310):
         raise Failure(f"window Form1 at ({got[0]}, {got[1]}) size {got[2]}x{got[3]}, "
                       "expected (-1, 63) size 795x310")
-    check_quiet(s)
+    s.check_quiet()
 
 
 def case_exit_button(s):
-    s.click(BUTTON5)
-    check_clean_exit(s)
+    s.exit_by_button()
 
 
 def send_close_request(s):
@@ -161,7 +134,7 @@ def send_close_request(s):
 
 def case_close_request(s):
     send_close_request(s)
-    check_clean_exit(s)
+    s.check_clean_exit("the close request")
 
 
 STARTS = 100
@@ -175,12 +148,11 @@ def case_starts(s):
             s.start_program()
         if i % 2 == 0:
             s.click(BUTTON5)
+            after = f"the exit click of start {i + 1} of {STARTS}"
         else:
             send_close_request(s)
-        code = s.wait_exit(EXIT_TIMEOUT, "the request to end")
-        if code != 0:
-            raise Failure(f"start {i + 1} of {STARTS} ended with code {code}, expected 0")
-        check_quiet(s)
+            after = f"the close request of start {i + 1} of {STARTS}"
+        s.check_clean_exit(after)
     log(f"{STARTS} starts, every one ended with code 0")
 
 
@@ -213,18 +185,8 @@ def case_typing(s):
     first = wait_until("Form1 shows on the accessibility bus", reader.read)
     log(f"read the form: grid {first['grid']}")
 
-    def expect(what, check):
-        state = {}
-
-        def probe():
-            state["last"] = reader.read()
-            return state["last"] is not None and check(state["last"])
-
-        try:
-            wait_until(what, probe)
-        except Failure as f:
-            raise Failure(f"{f}; the form shows {state.get('last')}") from None
-        log(what)
+    def expect_form(what, check):
+        expect(what, reader.read, lambda st: st is not None and check(st))
 
     def edit(rect):
         return lambda st: st["edits"].get(rect[:2])
@@ -232,22 +194,21 @@ def case_typing(s):
     def add(firm, price):
         s.type_into(EDIT1, firm)
         s.type_into(EDIT4, price)
-        expect(f"the edits read {firm!r} and {price!r}",
+        expect_form(f"the edits read {firm!r} and {price!r}",
                lambda st: edit(EDIT1)(st) == firm and edit(EDIT4)(st) == price)
         s.click(BUTTON1)
 
     add(FIRMS[0], "4500")
-    expect("the grid lists the record, a blank row below",
+    expect_form("the grid lists the record, a blank row below",
            lambda st: st["grid"] == [[FIRMS[0], "barracuda", "80", "4500"], ["", "", "", ""]])
     add(FIRMS[1], "700")
-    expect("the grid lists both records in order",
+    expect_form("the grid lists both records in order",
            lambda st: st["grid"] == [[FIRMS[0], "barracuda", "80", "4500"],
                                      [FIRMS[1], "barracuda", "80", "700"], ["", "", "", ""]])
     s.click(BUTTON3)  # looks up the price in Edit5, 700 as the layout sets it
-    expect("the search shows the second record",
+    expect_form("the search shows the second record",
            lambda st: [st["labels"].get(p) for p in (LABEL6, LABEL7, LABEL8)] == [FIRMS[1], "barracuda", "80"])
-    s.click(BUTTON5)
-    check_clean_exit(s)
+    s.exit_by_button()
 
 
 def case_c_locale(s):

@@ -19,16 +19,12 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "scripts"))
-from xsession import Failure, FormOnBus, XSession, log, run_case, wait_until  # noqa: E402
-
-BUTTON5 = (8, 232, 75, 25)  # vyhod, in the window's client coordinates
-EXIT_TIMEOUT = 20  # a sanitizer build checks for leaks on its way out
+from xsession import Failure, FormOnBus, XSession, expect, log, run_case, wait_until  # noqa: E402
 
 
 class Session(XSession):
     def __init__(self, program):
         super().__init__(program, "dq-desktop-")
-        self.out = None
 
     def start_screen_reader_buses(self):
         self.spawn("at-spi-bus-launcher", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
@@ -41,34 +37,6 @@ class Session(XSession):
                   "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
                   "string:ScreenReaderEnabled", "variant:boolean:true"])
         log("accessibility bus up, screen reader on")
-
-    def start_program(self):
-        # As a desktop starts it: its terminal output, if any, goes to one place.
-        self.out = self.logfile("program.out")
-        self.spawn_program(stdout=self.out, stderr=subprocess.STDOUT)
-
-    def ended_note(self):
-        return self.printed_note()
-
-    def printed(self):
-        self.out.flush()
-        with open(self.path("program.out"), errors="replace") as f:
-            return f.read()
-
-    def printed_note(self):
-        text = self.printed()
-        return f"; it printed:\n{text}" if text else ""
-
-    def exit_by_button(self):
-        self.click(BUTTON5)
-        code = self.wait_exit(EXIT_TIMEOUT, "the exit click")
-        if code != 0:
-            raise Failure(f"the program ended with code {code}, expected 0{self.printed_note()}")
-        log("the exit button ended the program with code 0")
-        text = self.printed()
-        if text:
-            raise Failure(f"the program printed on its terminal:\n{text}")
-        log("nothing printed")
 
 
 def read_entry(path):
@@ -134,20 +102,6 @@ class Reader(FormOnBus):
         return [[table.getAccessibleAt(r, c).name for c in range(table.nColumns)] for r in range(table.nRows)]
 
 
-def expect(what, probe):
-    state = {}
-
-    def check():
-        state["last"] = probe()
-        return state["last"] is True
-
-    try:
-        wait_until(what, check)
-    except Failure as f:
-        raise Failure(f"{f}; last seen: {state.get('last')}") from None
-    log(what)
-
-
 def case_plain(s, entry):
     s.start_x()
     s.start_session_bus()
@@ -202,21 +156,20 @@ def case_accessible(s, entry):
                 if c.getState().contains(reader.at.STATE_FOCUSED)]
 
     # The keyboard alone: the window starts on the grid; Tab to a button, Space presses it.
-    expect("the grid has the focus at start", lambda: focused() == ["очередь"] or focused())
+    expect("the grid has the focus at start", focused, lambda f: f == ["очередь"])
     s.xdotool("key", "Tab")
-    expect("Tab moves the focus to dobavit", lambda: focused() == ["добавить"] or focused())
+    expect("Tab moves the focus to dobavit", focused, lambda f: f == ["добавить"])
     s.xdotool("key", "space", "space")
     row = ["seagate", "barracuda", "80", "4000"]
-    expect("Space twice added the typed record twice", lambda: reader.grid() == [row, row, ["", "", "", ""]]
-           or reader.grid())
+    expect("Space twice added the typed record twice", reader.grid, lambda g: g == [row, row, ["", "", "", ""]])
     for _ in range(5):
         s.xdotool("key", "Tab")
-    expect("five more Tabs reach udalit", lambda: focused() == ["удалить"] or focused())
+    expect("five more Tabs reach udalit", focused, lambda f: f == ["удалить"])
     s.xdotool("key", "space")
-    expect("Space removed the front record", lambda: reader.grid() == [row, ["", "", "", ""]] or reader.grid())
+    expect("Space removed the front record", reader.grid, lambda g: g == [row, ["", "", "", ""]])
     s.xdotool("key", "Tab", "Tab", "Tab", "space")
-    expect("three Tabs and Space on ochistit ochered empty the queue",
-           lambda: reader.grid() == [["", "", "", ""]] or reader.grid())
+    expect("three Tabs and Space on ochistit ochered empty the queue", reader.grid,
+           lambda g: g == [["", "", "", ""]])
     s.exit_by_button()
 
 

@@ -16,6 +16,9 @@ import time
 
 START_TIMEOUT = 30  # a sanitizer build starts slowly
 STEP_TIMEOUT = 10
+EXIT_TIMEOUT = 20  # a sanitizer build checks for leaks on its way out
+
+BUTTON5 = (8, 232, 75, 25)  # vyhod, in the window's client coordinates
 T0 = time.monotonic()
 
 # What the desktop the tests were started from may have set; none of it reaches the session.
@@ -100,6 +103,21 @@ def wait_until(what, probe, timeout=STEP_TIMEOUT):
         time.sleep(0.05)
 
 
+def expect(what, read, check):
+    """Polls read() until check() holds for what it returned; a failure says what was read last."""
+    state = {}
+
+    def probe():
+        state["last"] = read()
+        return check(state["last"])
+
+    try:
+        wait_until(what, probe)
+    except Failure as f:
+        raise Failure(f"{f}; last read: {state.get('last')}") from None
+    log(what)
+
+
 class XSession:
     """An X server of its own with no window manager, a private XDG_RUNTIME_DIR, and the program."""
 
@@ -107,6 +125,7 @@ class XSession:
         self.program = program
         self.children = []  # (name, Popen) in start order
         self.proc = None  # the program, once started
+        self.out = None  # where its terminal output goes
         self.window_id = None  # its window Form1, once viewable
         self.dir = tempfile.mkdtemp(prefix=prefix)
         runtime = self.path("runtime")
@@ -161,12 +180,51 @@ class XSession:
         log(f"window 0x{self.window_id:x} shows")
         return info
 
+    def start_program(self):
+        """Starts the program as a desktop does, its terminal output in one place, and waits until
+        its window shows; returns xwininfo's text."""
+        if self.out is not None:
+            self.out.close()
+        self.out = self.logfile("program.out")
+        return self.spawn_program(stdout=self.out, stderr=subprocess.STDOUT)
+
+    def printed(self):
+        """What the program printed on its terminal so far."""
+        self.out.flush()
+        with open(self.path("program.out"), errors="replace") as f:
+            return f.read()
+
+    def printed_note(self):
+        text = self.printed()
+        return f"; it printed:\n{text}" if text else ""
+
     def after_failure(self):
         """Called once a case has failed, before close()."""
+        if self.out is not None:
+            text = self.printed()
+            if text:
+                print(f"--- the program printed:\n{text}", flush=True)
 
     def ended_note(self):
         """Said after 'the program ended with code N': what else it left to go on."""
-        return ""
+        return self.printed_note()
+
+    def check_quiet(self):
+        text = self.printed()
+        if text:
+            raise Failure(f"the program printed on its terminal:\n{text}")
+
+    def check_clean_exit(self, after):
+        """The program ends within EXIT_TIMEOUT of after, with code 0, having printed nothing."""
+        code = self.wait_exit(EXIT_TIMEOUT, after)
+        if code != 0:
+            raise Failure(f"the program ended with code {code} after {after}, expected 0{self.printed_note()}")
+        self.check_quiet()
+
+    def exit_by_button(self):
+        self.click(BUTTON5)
+        self.check_clean_exit("the exit click")
+        log("the exit button ended the program with code 0, nothing printed")
 
     def _viewable_form(self):
         if self.proc.poll() is not None:
@@ -218,6 +276,8 @@ class XSession:
     def close(self):
         for _name, proc in reversed(self.children):  # the program first, the X server last
             self._end(proc)
+        if self.out is not None:
+            self.out.close()
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
