@@ -21,6 +21,11 @@ EXIT_TIMEOUT = 20  # a sanitizer build checks for leaks on its way out
 BUTTON5 = (8, 232, 75, 25)  # vyhod, in the window's client coordinates
 T0 = time.monotonic()
 
+# The Debian package of each tool the sessions start (scripts/setup.sh test installs them all).
+PACKAGE_OF = {"Xvfb": "xvfb", "dbus-daemon": "dbus-daemon", "dbus-send": "dbus-bin", "xdotool": "xdotool",
+              "xwininfo": "x11-utils", "/usr/libexec/at-spi-bus-launcher": "at-spi2-core", "openbox": "openbox",
+              "weston": "weston"}
+
 # What the desktop the tests were started from may have set; none of it reaches the session.
 OUTSIDE_ENV = ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
                "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_SCALE_FACTOR", "QT_ACCESSIBILITY", "XDG_CURRENT_DESKTOP")
@@ -28,6 +33,12 @@ OUTSIDE_ENV = ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
 
 class Failure(Exception):
     pass
+
+
+def missing_tool(argv):
+    package = PACKAGE_OF.get(argv[0])
+    where = f"the Debian package {package}" if package else "its Debian package"
+    return Failure(f"{argv[0]} is not installed: install {where} (scripts/setup.sh test does)")
 
 
 class Stop(BaseException):
@@ -146,9 +157,12 @@ class XSession:
     def logfile(self, name):
         return open(self.path(name), "w")
 
-    def spawn(self, name, argv, pass_fds=(), **kw):
-        proc = subprocess.Popen(argv, env=self.env, pass_fds=pass_fds, stdin=subprocess.DEVNULL,
-                                start_new_session=True, preexec_fn=_die_with_parent, **kw)
+    def spawn(self, name, argv, pass_fds=(), env=None, **kw):
+        try:
+            proc = subprocess.Popen(argv, env=env or self.env, pass_fds=pass_fds, stdin=subprocess.DEVNULL,
+                                    start_new_session=True, preexec_fn=_die_with_parent, **kw)
+        except FileNotFoundError:
+            raise missing_tool(argv) from None
         self.children.append((name, proc))
         return proc
 
@@ -171,6 +185,28 @@ class XSession:
         os.close(w)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = read_line(r, "dbus-daemon")
         log("session bus up")
+
+    def start_window_manager(self, argv):
+        """Starts a window manager and waits until it manages the screen. Its configuration is the
+        system's, whatever the user running the test has set up."""
+        env = dict(self.env, XDG_CONFIG_HOME=self.path("config"), XDG_CACHE_HOME=self.path("cache"))
+        self.spawn(argv[0], argv, env=env, stdout=subprocess.DEVNULL, stderr=self.logfile("wm.log"))
+        from Xlib import display
+
+        d = display.Display(self.env["DISPLAY"])
+        try:
+            check = d.intern_atom("_NET_SUPPORTING_WM_CHECK")
+
+            def managing():
+                if self.children[-1][1].poll() is not None:
+                    with open(self.path("wm.log"), errors="replace") as f:
+                        raise Failure(f"{argv[0]} ended with code {self.children[-1][1].returncode}: {f.read()}")
+                return d.screen().root.get_full_property(check, 0) is not None
+
+            wait_until(f"{argv[0]} manages the screen", managing)
+        finally:
+            d.close()
+        log(f"{argv[0]} manages the screen")
 
     def spawn_program(self, **kw):
         """Starts the program and waits until its window Form1 is viewable; returns xwininfo's text."""
@@ -234,7 +270,10 @@ class XSession:
         return r.stdout if r.returncode == 0 and "Map State: IsViewable" in r.stdout else None
 
     def run(self, argv, check=True):
-        r = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=STEP_TIMEOUT)
+        try:
+            r = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=STEP_TIMEOUT)
+        except FileNotFoundError:
+            raise missing_tool(argv) from None
         if check and r.returncode != 0:
             raise Failure(f"{' '.join(argv)} failed with code {r.returncode}: {r.stderr.strip()}")
         return r
