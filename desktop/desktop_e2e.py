@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The program as a desktop user starts it, in a real X server with no window manager.
+"""The program as a desktop user starts it, in a real X server.
 
 Usage: desktop_e2e.py PROGRAM DESKTOP_ENTRY CASE, CASE one of:
   plain       a start as from a desktop session (X server, XDG_RUNTIME_DIR, session bus): prints
@@ -8,6 +8,9 @@ Usage: desktop_e2e.py PROGRAM DESKTOP_ENTRY CASE, CASE one of:
   accessible  the same with the accessibility bus and a screen reader switched on: the window read
               through AT-SPI as a screen reader reads it, commands run from the keyboard alone,
               still nothing printed, exit code 0
+  openbox     under the openbox window manager: frame and client take the layout's outer place and
+              size, every control lies inside the client area, and the frame's close button ends
+              the program with code 0
 
 Every process it starts is its own child and is ended on the way out, however the run ends.
 Run it with Debian's /usr/bin/python3: pyatspi and Xlib come from Debian packages.
@@ -173,7 +176,129 @@ def case_accessible(s, entry):
     s.exit_by_button()
 
 
-CASES = {"plain": case_plain, "accessible": case_accessible}
+# Where the layout puts the window, frame and all: (left, top, width, height) on the screen.
+OUTER = (-1, 63, 795, 310)
+
+
+def read_frame(s):
+    """The window manager's frame around Form1: its extents (left, right, top, bottom) as the
+    manager announces them, the client area and the frame window, each (left, top, width, height)
+    on the screen. None until the manager has announced the extents."""
+    from Xlib import display
+
+    d = display.Display(s.env["DISPLAY"])
+    try:
+        client = d.create_resource_object("window", s.window_id)
+        prop = client.get_full_property(d.intern_atom("_NET_FRAME_EXTENTS"), 0)
+        if prop is None:
+            return None
+        root = d.screen().root
+        g = client.get_geometry()
+        at = client.translate_coords(root, 0, 0)
+        top = client
+        while top.query_tree().parent != root:
+            top = top.query_tree().parent
+        f = top.get_geometry()
+        return {"extents": tuple(prop.value), "client": (-at.x, -at.y, g.width, g.height),
+                "frame": (f.x, f.y, f.width + 2 * f.border_width, f.height + 2 * f.border_width), "frame_id": top.id}
+    finally:
+        d.close()
+
+
+def outer_of(frame):
+    """The outer rectangle that the extents and the client's place make."""
+    left, right, top, bottom = frame["extents"]
+    x, y, w, h = frame["client"]
+    return (x - left, y - top, w + left + right, h + top + bottom)
+
+
+def close_button_of(s, frame):
+    """The middle of the frame's close button, on the screen: the rightmost square button of the
+    title bar (openbox's title layout ends with the close button)."""
+    from Xlib import X, display
+
+    d = display.Display(s.env["DISPLAY"])
+    try:
+        root = d.screen().root
+        fx, fy, fw, _ = frame["frame"]
+        title_bottom = frame["client"][1]
+        buttons = []
+        todo = [d.create_resource_object("window", frame["frame_id"])]
+        while todo:
+            w = todo.pop()
+            for child in w.query_tree().children:
+                todo.append(child)
+                if child.get_attributes().map_state != X.IsViewable:
+                    continue
+                g = child.get_geometry()
+                at = child.translate_coords(root, 0, 0)
+                x, y = -at.x, -at.y
+                if g.width == g.height and 8 <= g.width <= 40 and fy <= y and y + g.height <= title_bottom \
+                        and fx <= x and x + g.width <= fx + fw:
+                    buttons.append((x, y, g.width, g.height))
+        if not buttons:
+            raise Failure("no button in the frame's title bar")
+        x, y, w, h = max(buttons)
+        log(f"the frame's title bar holds {len(buttons)} buttons; the close button is {w}x{h} at ({x}, {y})")
+        return x + w // 2, y + h // 2
+    finally:
+        d.close()
+
+
+def inside(rect, area):
+    x, y, w, h = rect
+    ax, ay, aw, ah = area
+    return ax <= x and ay <= y and x + w <= ax + aw and y + h <= ay + ah
+
+
+def case_openbox(s, _entry):
+    s.start_x()
+    s.start_session_bus()
+    s.start_screen_reader_buses()
+    s.start_window_manager(["openbox", "--sm-disable"])
+    s.start_program()
+    frame = {}
+
+    def framed(f):
+        frame.update(f or {})
+        return f is not None and outer_of(f) == OUTER
+
+    expect(f"frame and client take {OUTER[2]}x{OUTER[3]} at ({OUTER[0]}, {OUTER[1]})", lambda: read_frame(s), framed)
+    log(f"frame extents {frame['extents']} (left, right, top, bottom); client {frame['client']}; "
+        f"frame window {frame['frame']}")
+    if not any(frame["extents"]):
+        raise Failure("the window manager put no frame around the window")
+    if frame["frame"] != OUTER:
+        raise Failure(f"the frame window is {frame['frame']}, the extents say {OUTER}")
+
+    # Nothing of the form is cut off: every control lies inside the client area.
+    reader = Reader(s.env)
+    form = wait_until("Form1 shows on the accessibility bus", reader.form)
+
+    def place(obj):
+        e = obj.queryComponent().getExtents(reader.at.DESKTOP_COORDS)
+        return (e.x, e.y, e.width, e.height)
+
+    if place(form) != frame["client"]:
+        raise Failure(f"the form reads as {place(form)} on the accessibility bus, its client area is {frame['client']}")
+    controls = reader.controls()
+    for role, name, obj in controls:
+        if not inside(place(obj), frame["client"]):
+            raise Failure(f"the {role} {name!r} at {place(obj)} lies outside the client area {frame['client']}")
+    for role, name in (("table", "очередь"), ("push button", "выход")):
+        obj = next((c for r, n, c in controls if (r, n) == (role, name)), None)
+        if obj is None:
+            raise Failure(f"no {role} {name!r} on the form")
+        log(f"the {role} {name!r} lies at {place(obj)}, inside the client area")
+    log(f"all {len(controls)} controls lie inside the client area")
+
+    x, y = close_button_of(s, frame)
+    s.xdotool("mousemove", x, y, "click", "1")
+    s.check_clean_exit("the click on the frame's close button")
+    log("the frame's close button ended the program with code 0, nothing printed")
+
+
+CASES = {"plain": case_plain, "accessible": case_accessible, "openbox": case_openbox}
 
 
 def main():

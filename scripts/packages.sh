@@ -18,6 +18,7 @@ TEST_PACKAGES=(
   python3-xlib python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin
   dpkg-dev file desktop-file-utils appstream libqt6svg6  # desktop/: the .deb and its checks; the installed icon
   qt6-gtk-platformtheme qt6ct  # app/theme_e2e.py: the window under GNOME's Adwaita:dark and qt6ct's darker palette
+  openbox  # desktop/desktop_e2e.py: the window framed by a real window manager
 )
 
 # To make docs/screenshot.png with scripts/screenshot.sh.
