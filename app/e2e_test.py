@@ -47,11 +47,7 @@ class Session(XSession):
         self.bind_letters()
         if self.accessible:
             self.start_session_bus()
-            # Starts the accessibility bus (the session bus activates it) and waits until it is up.
-            self.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                      "org.a11y.Bus.GetAddress"])
-            self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-            log("accessibility bus up")
+            self.start_accessibility_bus()
         self.start_program()
 
     def start_program(self):

@@ -1,4 +1,5 @@
-"""A private X session for the end-to-end tests: Xvfb, buses, the program, and their clean-up.
+"""A private desktop session for the end-to-end tests: a display server (Xvfb, or weston for
+Wayland), the buses, the program, and their clean-up.
 
 Imported by app/e2e_test.py and desktop/desktop_e2e.py. Every process it starts is the leader of a
 process group of its own and dies with the test (PR_SET_PDEATHSIG); close() ends them all, the
@@ -10,6 +11,7 @@ import os
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -129,15 +131,15 @@ def expect(what, read, check):
     log(what)
 
 
-class XSession:
-    """An X server of its own with no window manager, a private XDG_RUNTIME_DIR, and the program."""
+class Session:
+    """A private XDG_RUNTIME_DIR, the buses, the program and its output; a display server of its
+    own comes with XSession or WaylandSession."""
 
     def __init__(self, program, prefix):
         self.program = program
         self.children = []  # (name, Popen) in start order
         self.proc = None  # the program, once started
         self.out = None  # where its terminal output goes
-        self.window_id = None  # its window Form1, once viewable
         self.dir = tempfile.mkdtemp(prefix=prefix)
         runtime = self.path("runtime")
         os.mkdir(runtime, 0o700)
@@ -166,17 +168,9 @@ class XSession:
         self.children.append((name, proc))
         return proc
 
-    def start_x(self):
-        # -noreset: by default the server resets when its last client leaves (a probe, the
-        # accessibility bus launcher setting its root window property), and a program that
-        # connects during the reset is refused. A reset would also undo keys bound for typing.
-        r, w = os.pipe()
-        self.spawn("Xvfb", ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                            "-noreset"],
-                   pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=self.logfile("xvfb.log"))
-        os.close(w)
-        self.env["DISPLAY"] = ":" + read_line(r, "Xvfb")
-        log(f"Xvfb on {self.env['DISPLAY']}")
+    def spawn_program(self, **kw):
+        """Starts the program with Popen's keywords kw and waits until its window shows."""
+        raise NotImplementedError
 
     def start_session_bus(self):
         r, w = os.pipe()
@@ -186,39 +180,16 @@ class XSession:
         self.env["DBUS_SESSION_BUS_ADDRESS"] = read_line(r, "dbus-daemon")
         log("session bus up")
 
-    def start_window_manager(self, argv):
-        """Starts a window manager and waits until it manages the screen. Its configuration is the
-        system's, whatever the user running the test has set up."""
-        env = dict(self.env, XDG_CONFIG_HOME=self.path("config"), XDG_CACHE_HOME=self.path("cache"))
-        self.spawn(argv[0], argv, env=env, stdout=subprocess.DEVNULL, stderr=self.logfile("wm.log"))
-        from Xlib import display
-
-        d = display.Display(self.env["DISPLAY"])
-        try:
-            check = d.intern_atom("_NET_SUPPORTING_WM_CHECK")
-
-            def managing():
-                if self.children[-1][1].poll() is not None:
-                    with open(self.path("wm.log"), errors="replace") as f:
-                        raise Failure(f"{argv[0]} ended with code {self.children[-1][1].returncode}: {f.read()}")
-                return d.screen().root.get_full_property(check, 0) is not None
-
-            wait_until(f"{argv[0]} manages the screen", managing)
-        finally:
-            d.close()
-        log(f"{argv[0]} manages the screen")
-
-    def spawn_program(self, **kw):
-        """Starts the program and waits until its window Form1 is viewable; returns xwininfo's text."""
-        self.proc = self.spawn("program", [self.program], **kw)
-        info = wait_until("the window Form1 shows", self._viewable_form, START_TIMEOUT)
-        self.window_id = int(info.split("Window id: ")[1].split()[0], 16)
-        log(f"window 0x{self.window_id:x} shows")
-        return info
+    def start_accessibility_bus(self):
+        """Has the session bus start the accessibility bus, and the program talk to it."""
+        self.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                  "org.a11y.Bus.GetAddress"])
+        self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        log("accessibility bus up")
 
     def start_program(self):
         """Starts the program as a desktop does, its terminal output in one place, and waits until
-        its window shows; returns xwininfo's text."""
+        its window shows; returns what spawn_program() returns."""
         if self.out is not None:
             self.out.close()
         self.out = self.logfile("program.out")
@@ -257,18 +228,6 @@ class XSession:
             raise Failure(f"the program ended with code {code} after {after}, expected 0{self.printed_note()}")
         self.check_quiet()
 
-    def exit_by_button(self):
-        self.click(BUTTON5)
-        self.check_clean_exit("the exit click")
-        log("the exit button ended the program with code 0, nothing printed")
-
-    def _viewable_form(self):
-        if self.proc.poll() is not None:
-            raise Failure(f"the program ended with code {self.proc.returncode} before its window showed"
-                          f"{self.ended_note()}")
-        r = self.run(["xwininfo", "-name", "Form1"], check=False)
-        return r.stdout if r.returncode == 0 and "Map State: IsViewable" in r.stdout else None
-
     def run(self, argv, check=True):
         try:
             r = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=STEP_TIMEOUT)
@@ -277,15 +236,6 @@ class XSession:
         if check and r.returncode != 0:
             raise Failure(f"{' '.join(argv)} failed with code {r.returncode}: {r.stderr.strip()}")
         return r
-
-    def xdotool(self, *args):
-        self.run(["xdotool", *map(str, args)])
-
-    def click(self, rect):
-        """A left click in the middle of rect, (left, top, width, height) in the window's client area."""
-        left, top, width, height = rect
-        # No --sync: a move to where the pointer already is would wait ~15 s for motion.
-        self.xdotool("mousemove", "--window", self.window_id, left + width // 2, top + height // 2, "click", "1")
 
     def wait_exit(self, timeout, after):
         """The program's exit code once it ends, within timeout seconds of what happened after."""
@@ -320,14 +270,149 @@ class XSession:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+class XSession(Session):
+    """An X server of its own, with no window manager unless a case starts one."""
+
+    def __init__(self, program, prefix):
+        super().__init__(program, prefix)
+        self.window_id = None  # the program's window Form1, once viewable
+
+    def start_x(self):
+        # -noreset: by default the server resets when its last client leaves (a probe, the
+        # accessibility bus launcher setting its root window property), and a program that
+        # connects during the reset is refused. A reset would also undo keys bound for typing.
+        r, w = os.pipe()
+        self.spawn("Xvfb", ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                            "-noreset"],
+                   pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=self.logfile("xvfb.log"))
+        os.close(w)
+        self.env["DISPLAY"] = ":" + read_line(r, "Xvfb")
+        log(f"Xvfb on {self.env['DISPLAY']}")
+
+    def start_window_manager(self, argv):
+        """Starts a window manager and waits until it manages the screen. Its configuration is the
+        system's, whatever the user running the test has set up."""
+        env = dict(self.env, XDG_CONFIG_HOME=self.path("config"), XDG_CACHE_HOME=self.path("cache"))
+        self.spawn(argv[0], argv, env=env, stdout=subprocess.DEVNULL, stderr=self.logfile("wm.log"))
+        from Xlib import display
+
+        d = display.Display(self.env["DISPLAY"])
+        try:
+            check = d.intern_atom("_NET_SUPPORTING_WM_CHECK")
+
+            def managing():
+                if self.children[-1][1].poll() is not None:
+                    with open(self.path("wm.log"), errors="replace") as f:
+                        raise Failure(f"{argv[0]} ended with code {self.children[-1][1].returncode}: {f.read()}")
+                return d.screen().root.get_full_property(check, 0) is not None
+
+            wait_until(f"{argv[0]} manages the screen", managing)
+        finally:
+            d.close()
+        log(f"{argv[0]} manages the screen")
+
+    def spawn_program(self, **kw):
+        """Starts the program and waits until its window Form1 is viewable; returns xwininfo's text."""
+        self.proc = self.spawn("program", [self.program], **kw)
+        info = wait_until("the window Form1 shows", self._viewable_form, START_TIMEOUT)
+        self.window_id = int(info.split("Window id: ")[1].split()[0], 16)
+        log(f"window 0x{self.window_id:x} shows")
+        return info
+
+    def _viewable_form(self):
+        if self.proc.poll() is not None:
+            raise Failure(f"the program ended with code {self.proc.returncode} before its window showed"
+                          f"{self.ended_note()}")
+        r = self.run(["xwininfo", "-name", "Form1"], check=False)
+        return r.stdout if r.returncode == 0 and "Map State: IsViewable" in r.stdout else None
+
+    def xdotool(self, *args):
+        self.run(["xdotool", *map(str, args)])
+
+    def click(self, rect):
+        """A left click in the middle of rect, (left, top, width, height) in the window's client area."""
+        left, top, width, height = rect
+        # No --sync: a move to where the pointer already is would wait ~15 s for motion.
+        self.xdotool("mousemove", "--window", self.window_id, left + width // 2, top + height // 2, "click", "1")
+
+    def exit_by_button(self):
+        self.click(BUTTON5)
+        self.check_clean_exit("the exit click")
+        log("the exit button ended the program with code 0, nothing printed")
+
+
+class WaylandSession(Session):
+    """A Wayland compositor of its own (weston, headless, drawing in memory) and no X server; the
+    program runs as a native Wayland client, seen and driven through the accessibility bus."""
+
+    SOCKET = "wayland-dq"
+    reader_class = None  # FormOnBus or a subclass: what spawn_program() reads the form with
+
+    def __init__(self, program, prefix):
+        super().__init__(program, prefix)
+        self.env.pop("DISPLAY", None)  # no way back to an X server
+        self.env["QT_QPA_PLATFORM"] = "wayland"
+        self.reader = None  # a FormOnBus, once the program is started
+
+    def start_weston(self):
+        argv = ["weston", "--backend=headless-backend.so", "--use-pixman", f"--socket={self.SOCKET}",
+                "--idle-time=0", "--no-config"]
+        weston = self.spawn("weston", argv, stdout=subprocess.DEVNULL, stderr=self.logfile("weston.log"))
+        path = os.path.join(self.env["XDG_RUNTIME_DIR"], self.SOCKET)
+
+        def listening():
+            if weston.poll() is not None:
+                with open(self.path("weston.log"), errors="replace") as f:
+                    raise Failure(f"weston ended with code {weston.returncode}: {f.read()[-2000:]}")
+            with socket.socket(socket.AF_UNIX) as probe:
+                try:
+                    probe.connect(path)
+                    return True
+                except OSError:
+                    return False
+
+        wait_until("weston listens", listening)
+        self.env["WAYLAND_DISPLAY"] = self.SOCKET
+        log(f"weston listens on {self.SOCKET}")
+
+    def spawn_program(self, **kw):
+        """Starts the program and waits until its window Form1 shows on the accessibility bus;
+        returns it."""
+        r = subprocess.run(["dpkg-query", "-W", "-f=${db:Status-Status}", "qt6-wayland"], capture_output=True,
+                           text=True)
+        if r.stdout != "installed":
+            raise Failure("qt6-wayland is not installed, so the program cannot be a Wayland client: install the "
+                          "Debian package qt6-wayland (scripts/setup.sh test does)")
+        self.proc = self.spawn("program", [self.program], **kw)
+        if self.reader is None:
+            self.reader = (self.reader_class or FormOnBus)(self.env)
+
+        def shown():
+            if self.proc.poll() is not None:
+                raise Failure(f"the program ended with code {self.proc.returncode} before its window showed"
+                              f"{self.ended_note()}")
+            return self.reader.form()
+
+        form = wait_until("the window Form1 shows on the accessibility bus", shown, START_TIMEOUT)
+        log("window Form1 shows on the accessibility bus")
+        return form
+
+
 class FormOnBus:
     """The program's window Form1 as the accessibility bus shows it, read the way a screen reader
     reads it. Needs the session's bus and display; pyatspi connects to them on import."""
 
     def __init__(self, env):
-        for name in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
-            os.environ[name] = env[name]
-        import pyatspi
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
+            if name in env:
+                os.environ[name] = env[name]
+            else:
+                os.environ.pop(name, None)
+        try:
+            import pyatspi
+        except ImportError:
+            raise Failure("pyatspi is missing: install the Debian packages python3-pyatspi and gir1.2-atspi-2.0 "
+                          "(scripts/setup.sh test does), and run this with /usr/bin/python3") from None
 
         self.at = pyatspi
 
@@ -340,3 +425,17 @@ class FormOnBus:
                     if window is not None and window.name == "Form1" and window.childCount > 0:
                         return window
         return None
+
+    def press(self, button):
+        """Presses button through its Action interface, as a screen reader's user does."""
+        action = button.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        if "Press" not in names:
+            raise Failure(f"the button {button.name!r} offers the actions {names}, no Press")
+        if not action.doAction(names.index("Press")):
+            raise Failure(f"the button {button.name!r} refused its Press action")
+
+    def set_text(self, edit, text):
+        """Replaces the whole text of edit through its EditableText interface."""
+        if not edit.queryEditableText().setTextContents(text):
+            raise Failure(f"the edit {edit.name!r} refused the text {text!r}")
