@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The program as a desktop user starts it, in a real X server.
+"""The program as a desktop user starts it, in a real X server or a Wayland compositor.
 
 Usage: desktop_e2e.py PROGRAM DESKTOP_ENTRY CASE, CASE one of:
   plain       a start as from a desktop session (X server, XDG_RUNTIME_DIR, session bus): prints
@@ -11,6 +11,9 @@ Usage: desktop_e2e.py PROGRAM DESKTOP_ENTRY CASE, CASE one of:
   openbox     under the openbox window manager: frame and client take the layout's outer place and
               size, every control lies inside the client area, and the frame's close button ends
               the program with code 0
+  wayland     as a native Wayland client of weston (headless), no X server: every control inside the
+              client area, records typed and buttons pressed through the accessibility bus, the grid
+              and the search read back, and vyhod ends it with code 0, nothing printed
 
 Every process it starts is its own child and is ended on the way out, however the run ends.
 Run it with Debian's /usr/bin/python3: pyatspi and Xlib come from Debian packages.
@@ -22,7 +25,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "scripts"))
-from xsession import Failure, FormOnBus, XSession, expect, log, run_case, wait_until  # noqa: E402
+from xsession import Failure, FormOnBus, WaylandSession, XSession, expect, log, run_case, wait_until  # noqa: E402
 
 
 class Session(XSession):
@@ -103,6 +106,30 @@ class Reader(FormOnBus):
     def grid(self):
         table = next(c for role, _, c in self.controls() if role == "table").queryTable()
         return [[table.getAccessibleAt(r, c).name for c in range(table.nColumns)] for r in range(table.nRows)]
+
+    def place(self, obj):
+        """Where obj lies on the screen, as the program reports it: (left, top, width, height)."""
+        e = obj.queryComponent().getExtents(self.at.DESKTOP_COORDS)
+        return (e.x, e.y, e.width, e.height)
+
+    def control(self, role, name, lowest=False):
+        """The control of that role and accessible name; of several, the highest on the form (or
+        the lowest)."""
+        found = sorted(((self.place(c)[1], c) for r, n, c in self.controls() if (r, n) == (role, name)),
+                       key=lambda yc: yc[0], reverse=lowest)
+        if not found:
+            raise Failure(f"no {role} {name!r} on the form")
+        return found[0][1]
+
+    def check_inside(self, area):
+        """Every control lies inside area, nothing of the form cut off by its edges."""
+        controls = self.controls()
+        for role, name, obj in controls:
+            if not inside(self.place(obj), area):
+                raise Failure(f"the {role} {name!r} at {self.place(obj)} lies outside the client area {area}")
+        for role, name in (("table", "очередь"), ("push button", "выход")):
+            log(f"the {role} {name!r} lies at {self.place(self.control(role, name))}, inside the client area")
+        log(f"all {len(controls)} controls lie inside the client area")
 
 
 def case_plain(s, entry):
@@ -274,23 +301,10 @@ def case_openbox(s, _entry):
     # Nothing of the form is cut off: every control lies inside the client area.
     reader = Reader(s.env)
     form = wait_until("Form1 shows on the accessibility bus", reader.form)
-
-    def place(obj):
-        e = obj.queryComponent().getExtents(reader.at.DESKTOP_COORDS)
-        return (e.x, e.y, e.width, e.height)
-
-    if place(form) != frame["client"]:
-        raise Failure(f"the form reads as {place(form)} on the accessibility bus, its client area is {frame['client']}")
-    controls = reader.controls()
-    for role, name, obj in controls:
-        if not inside(place(obj), frame["client"]):
-            raise Failure(f"the {role} {name!r} at {place(obj)} lies outside the client area {frame['client']}")
-    for role, name in (("table", "очередь"), ("push button", "выход")):
-        obj = next((c for r, n, c in controls if (r, n) == (role, name)), None)
-        if obj is None:
-            raise Failure(f"no {role} {name!r} on the form")
-        log(f"the {role} {name!r} lies at {place(obj)}, inside the client area")
-    log(f"all {len(controls)} controls lie inside the client area")
+    if reader.place(form) != frame["client"]:
+        raise Failure(f"the form reads as {reader.place(form)} on the accessibility bus, "
+                      f"its client area is {frame['client']}")
+    reader.check_inside(frame["client"])
 
     x, y = close_button_of(s, frame)
     s.xdotool("mousemove", x, y, "click", "1")
@@ -298,7 +312,51 @@ def case_openbox(s, _entry):
     log("the frame's close button ended the program with code 0, nothing printed")
 
 
-CASES = {"plain": case_plain, "accessible": case_accessible, "openbox": case_openbox}
+class Wayland(WaylandSession):
+    reader_class = Reader
+
+    def __init__(self, program):
+        super().__init__(program, "dq-wayland-")
+
+
+def case_wayland(s, _entry):
+    """A native Wayland client: the compositor places the window and Qt draws its frame, so only
+    the client area can be read; it is driven the way a screen reader's user drives it."""
+    s.start_weston()
+    s.start_session_bus()
+    s.start_accessibility_bus()
+    form = s.start_program()
+    r = s.reader
+    client = r.place(form)
+    log(f"the client area is {client[2]}x{client[3]}")
+    if client[2] > OUTER[2] or client[3] > OUTER[3]:
+        raise Failure(f"the client area {client[2]}x{client[3]} is larger than the window, {OUTER[2]}x{OUTER[3]}")
+    r.check_inside(client)
+
+    firm, price = r.control("text", "фирма"), r.control("text", "цена")
+    blank = ["", "", "", ""]
+    rows = []
+    for name, cost in (("Сигейт", "4500"), ("Хитачи", "700")):
+        r.set_text(firm, name)
+        r.set_text(price, cost)
+        expect(f"the edits read {name!r} and {cost!r}",
+               lambda: (firm.queryText().getText(0, -1), price.queryText().getText(0, -1)),
+               lambda got, want=(name, cost): got == want)
+        r.press(r.control("push button", "добавить"))
+        rows.append([name, "barracuda", "80", cost])
+        expect(f"the grid lists {[row[0] for row in rows]} in order, a blank row below", r.grid,
+               lambda g, want=rows + [blank]: g == want)
+    # The search price is the lower цена, 700 as the layout sets it.
+    r.press(r.control("push button", "поиск"))
+    expect("the search shows the second record", lambda: sorted(n for role, n, _ in r.controls() if role == "label"),
+           lambda names: all(w in names for w in ("Хитачи", "barracuda", "80")))
+    r.press(r.control("push button", "выход"))
+    s.check_clean_exit("the Press action on vyhod")
+    log("vyhod ended the program with code 0, nothing printed")
+
+
+CASES = {"plain": case_plain, "accessible": case_accessible, "openbox": case_openbox, "wayland": case_wayland}
+SESSIONS = {"wayland": Wayland}  # the others run in an X server
 
 
 def main():
@@ -306,7 +364,8 @@ def main():
         print(f"usage: {sys.argv[0]} PROGRAM DESKTOP_ENTRY {'|'.join(CASES)}", file=sys.stderr)
         return 2
     program, entry_path, case = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
-    return run_case(Session(program), f"{case} {program}", lambda s: CASES[case](s, read_entry(entry_path)))
+    session = SESSIONS.get(case, Session)(program)
+    return run_case(session, f"{case} {program}", lambda s: CASES[case](s, read_entry(entry_path)))
 
 
 if __name__ == "__main__":

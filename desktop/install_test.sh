@@ -4,10 +4,10 @@
 #                                      needs, where it looks for them, valid and naming each other
 #   install_test.sh package BUILD_DIR  the .deb CPack builds: its dependencies and files; then, as
 #                                      root, installed with dpkg, started as the desktop entry says
-#                                      in a real X server and read as a screen reader reads it, and
-#                                      removed again. Exits 77 (skipped) when not root. A
-#                                      diskqueue package installed before it starts (a killed
-#                                      run's, or the user's own) fails it and is left alone.
+#                                      in a real X server and under Wayland, read as a screen
+#                                      reader reads it, and removed again. Exits 77 (skipped) when
+#                                      not root. A diskqueue package installed before it starts (a
+#                                      killed run's, or the user's own) fails it and is left alone.
 #   install_test.sh leftover BUILD_DIR as root: with the .deb installed beforehand, `package`
 #                                      fails and leaves it installed
 set -euo pipefail
@@ -151,6 +151,9 @@ case "$mode" in
     for dep in libqt6widgets6 libqt6gui6 libc6 fonts-liberation2; do
       [[ ", $depends," == *", $dep"[\ ,]* ]] || fail "the package does not depend on $dep"
     done
+    recommends=$(dpkg-deb -f "$deb" Recommends)
+    echo "Recommends: $recommends"
+    [[ ", $recommends," == *", qt6-wayland"[\ ,]* ]] || fail "the package does not recommend qt6-wayland"
     dpkg-deb -x "$deb" "$work/root"
     check_tree "$work/root" /usr
 
@@ -169,7 +172,7 @@ case "$mode" in
     entry=/usr/share/applications/$id.desktop
     program=$(command -v "$(entry_value Exec "$entry")") || fail "Exec=$(entry_value Exec "$entry") is not on PATH"
     [ "$program" = /usr/bin/diskqueue ] || fail "Exec runs $program, not the installed /usr/bin/diskqueue"
-    for case in plain accessible; do
+    for case in plain accessible wayland; do
       /usr/bin/python3 "$here/desktop_e2e.py" "$program" "$entry" "$case" || fail "the installed program, $case"
     done
 

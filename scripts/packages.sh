@@ -19,6 +19,7 @@ TEST_PACKAGES=(
   dpkg-dev file desktop-file-utils appstream libqt6svg6  # desktop/: the .deb and its checks; the installed icon
   qt6-gtk-platformtheme qt6ct  # app/theme_e2e.py: the window under GNOME's Adwaita:dark and qt6ct's darker palette
   openbox  # desktop/desktop_e2e.py: the window framed by a real window manager
+  weston qt6-wayland  # desktop/desktop_e2e.py: the program as a native client of a Wayland compositor
 )
 
 # To make docs/screenshot.png with scripts/screenshot.sh.
