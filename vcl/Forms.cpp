@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "WindowIcon.h"
 #include "native.h"
@@ -102,6 +103,27 @@ Exception current_exception() {
   }
 }
 
+// The value of an environment variable as a message shows it.
+std::string shown_variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? std::string(name) + "=" + value : std::string(name) + " не задана";
+}
+
+// While the toolkit starts. When no window system answers (DISPLAY names a server that is not
+// running, WAYLAND_DISPLAY a socket nobody listens on) Qt's fatal message aborts the process with a
+// core dump and tells the user to reinstall. Instead the program says which display it tried and
+// ends at once, as the entry does after any failed start; other messages go to without_locale_note.
+void start_messages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) {
+    without_locale_note(type, context, message);
+    return;
+  }
+  std::fprintf(stderr, "%s: Не удалось подключиться к графическому сеансу (%s, %s): запустите программу в нём.\n",
+               Application->Title.c_str(), shown_variable("DISPLAY").c_str(), shown_variable("WAYLAND_DISPLAY").c_str());
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+
 }  // namespace
 
 void CallEvent(const TNotifyEvent& event, TObject* Sender) noexcept {
@@ -189,7 +211,7 @@ void TApplication::Initialize() {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
       throw Exception("Не найден дисплей: запустите программу в графическом сеансе (переменная DISPLAY не задана).");
-    outer_handler = qInstallMessageHandler(without_locale_note);
+    outer_handler = qInstallMessageHandler(start_messages);
     native_->app = std::make_unique<QApplication>(native_->argc, native_->argv);
     qInstallMessageHandler(outer_handler);
     // Run ends the toolkit; this is for a program that ends without it, such as one whose main
