@@ -14,6 +14,8 @@ Usage: desktop_e2e.py PROGRAM DESKTOP_ENTRY CASE, CASE one of:
   wayland     as a native Wayland client of weston (headless), no X server: every control inside the
               client area, records typed and buttons pressed through the accessibility bus, the grid
               and the search read back, and vyhod ends it with code 0, nothing printed
+  no_display  started with no display, or one that does not answer (a dead X server, a Wayland
+              socket nobody listens on): it says which display it tried and ends at once, code 0
 
 Every process it starts is its own child and is ended on the way out, however the run ends.
 Run it with Debian's /usr/bin/python3: pyatspi and Xlib come from Debian packages.
@@ -25,7 +27,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "scripts"))
-from xsession import Failure, FormOnBus, WaylandSession, XSession, expect, log, run_case, wait_until  # noqa: E402
+from xsession import (STEP_TIMEOUT, Failure, FormOnBus, WaylandSession, XSession, expect, log, run_case,  # noqa: E402
+                      wait_until)
 
 
 class Session(XSession):
@@ -329,8 +332,10 @@ def case_wayland(s, _entry):
     r = s.reader
     client = r.place(form)
     log(f"the client area is {client[2]}x{client[3]}")
-    if client[2] > OUTER[2] or client[3] > OUTER[3]:
-        raise Failure(f"the client area {client[2]}x{client[3]} is larger than the window, {OUTER[2]}x{OUTER[3]}")
+    # The frame Qt draws comes out of the layout's outer size, as a window manager's does.
+    if not (client[2] < OUTER[2] and client[3] < OUTER[3]):
+        raise Failure(f"the client area is {client[2]}x{client[3]}: the frame Qt draws around it does not fit "
+                      f"in the window's {OUTER[2]}x{OUTER[3]}")
     r.check_inside(client)
 
     firm, price = r.control("text", "фирма"), r.control("text", "цена")
@@ -355,7 +360,43 @@ def case_wayland(s, _entry):
     log("vyhod ended the program with code 0, nothing printed")
 
 
-CASES = {"plain": case_plain, "accessible": case_accessible, "openbox": case_openbox, "wayland": case_wayland}
+def dead_x_display():
+    """A display number no X server listens on (nor has a lock for)."""
+    for n in range(4000 + os.getpid() % 1000, 6000):
+        if not any(os.path.exists(p) for p in (f"/tmp/.X11-unix/X{n}", f"/tmp/.X{n}-lock")):
+            return f":{n}"
+    raise Failure("no free X display number")
+
+
+def case_no_display(s, _entry):
+    """Started where no window system answers, the program says which display it tried and ends by
+    itself at once, with the entry's code 0: no hang, no abort."""
+    base = {k: v for k, v in s.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    dead_x = dead_x_display()
+    faults = [
+        ("no display at all", {}, "DISPLAY"),
+        ("DISPLAY names a server that is not running", {"DISPLAY": dead_x}, f"DISPLAY={dead_x}"),
+        ("WAYLAND_DISPLAY names a socket nobody listens on, Wayland asked for",
+         {"WAYLAND_DISPLAY": "wayland-nobody", "QT_QPA_PLATFORM": "wayland"}, "WAYLAND_DISPLAY=wayland-nobody"),
+        ("WAYLAND_DISPLAY names a socket nobody listens on, no platform asked for",
+         {"WAYLAND_DISPLAY": "wayland-nobody"}, "WAYLAND_DISPLAY=wayland-nobody"),
+        ("the X platform asked for, no DISPLAY", {"QT_QPA_PLATFORM": "xcb"}, "DISPLAY"),
+    ]
+    for what, env, named in faults:
+        s.launch_program(dict(base, **env))
+        code = s.wait_exit(STEP_TIMEOUT, f"its start with {what}")
+        text = s.printed()
+        if code != 0:
+            raise Failure(f"with {what} the program ended with code {code}, expected 0; it printed:\n{text}")
+        said = [line for line in text.splitlines() if line.startswith("Очередь дисков: ")]
+        if len(said) != 1 or named not in said[0]:
+            raise Failure(f"with {what} the program did not say once which display it tried ({named}); "
+                          f"it printed:\n{text}")
+        log(f"{what}: {said[0]}")
+
+
+CASES = {"plain": case_plain, "accessible": case_accessible, "openbox": case_openbox, "wayland": case_wayland,
+         "no_display": case_no_display}
 SESSIONS = {"wayland": Wayland}  # the others run in an X server
 
 

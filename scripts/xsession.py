@@ -187,6 +187,13 @@ class Session:
         self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         log("accessibility bus up")
 
+    def launch_program(self, env):
+        """Starts the program in env, its terminal output in one place, and does not wait for a window."""
+        if self.out is not None:
+            self.out.close()
+        self.out = self.logfile("program.out")
+        self.proc = self.spawn("program", [self.program], env=env, stdout=self.out, stderr=subprocess.STDOUT)
+
     def start_program(self):
         """Starts the program as a desktop does, its terminal output in one place, and waits until
         its window shows; returns what spawn_program() returns."""
