@@ -182,6 +182,9 @@ class Session:
 
     def start_accessibility_bus(self):
         """Has the session bus start the accessibility bus, and the program talk to it."""
+        launcher = "/usr/libexec/at-spi-bus-launcher"
+        if not os.path.exists(launcher):  # the session bus would only say it knows no such service
+            raise missing_tool([launcher])
         self.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
                   "org.a11y.Bus.GetAddress"])
         self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
