@@ -190,20 +190,20 @@ class Session:
         self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         log("accessibility bus up")
 
-    def launch_program(self, env):
-        """Starts the program in env, its terminal output in one place, and does not wait for a window."""
+    def _fresh_output(self):
+        """Where the next start of the program writes, as a desktop gathers its terminal output: one file."""
         if self.out is not None:
             self.out.close()
         self.out = self.logfile("program.out")
-        self.proc = self.spawn("program", [self.program], env=env, stdout=self.out, stderr=subprocess.STDOUT)
+        return {"stdout": self.out, "stderr": subprocess.STDOUT}
+
+    def launch_program(self, env):
+        """Starts the program in env, and does not wait for a window."""
+        self.proc = self.spawn("program", [self.program], env=env, **self._fresh_output())
 
     def start_program(self):
-        """Starts the program as a desktop does, its terminal output in one place, and waits until
-        its window shows; returns what spawn_program() returns."""
-        if self.out is not None:
-            self.out.close()
-        self.out = self.logfile("program.out")
-        return self.spawn_program(stdout=self.out, stderr=subprocess.STDOUT)
+        """Starts the program and waits until its window shows; returns what spawn_program() returns."""
+        return self.spawn_program(**self._fresh_output())
 
     def printed(self):
         """What the program printed on its terminal so far."""
@@ -273,7 +273,7 @@ class Session:
             proc.wait()
 
     def close(self):
-        for _name, proc in reversed(self.children):  # the program first, the X server last
+        for _name, proc in reversed(self.children):  # the program first, the display server last
             self._end(proc)
         if self.out is not None:
             self.out.close()
@@ -303,7 +303,7 @@ class XSession(Session):
         """Starts a window manager and waits until it manages the screen. Its configuration is the
         system's, whatever the user running the test has set up."""
         env = dict(self.env, XDG_CONFIG_HOME=self.path("config"), XDG_CACHE_HOME=self.path("cache"))
-        self.spawn(argv[0], argv, env=env, stdout=subprocess.DEVNULL, stderr=self.logfile("wm.log"))
+        wm = self.spawn(argv[0], argv, env=env, stdout=subprocess.DEVNULL, stderr=self.logfile("wm.log"))
         from Xlib import display
 
         d = display.Display(self.env["DISPLAY"])
@@ -311,9 +311,9 @@ class XSession(Session):
             check = d.intern_atom("_NET_SUPPORTING_WM_CHECK")
 
             def managing():
-                if self.children[-1][1].poll() is not None:
+                if wm.poll() is not None:
                     with open(self.path("wm.log"), errors="replace") as f:
-                        raise Failure(f"{argv[0]} ended with code {self.children[-1][1].returncode}: {f.read()}")
+                        raise Failure(f"{argv[0]} ended with code {wm.returncode}: {f.read()}")
                 return d.screen().root.get_full_property(check, 0) is not None
 
             wait_until(f"{argv[0]} manages the screen", managing)
