@@ -128,7 +128,8 @@ class TApplication : public TComponent {
   TApplication();
   ~TApplication() override;
 
-  // Starts the toolkit; call once, before any form exists.
+  // Starts the toolkit; call once, before any form exists. Throws Exception when no display is set.
+  // When the display set does not answer, prints which one it tried and ends the program with code 0.
   void Initialize();
 
   // Creates a form of class Form, owned by the application, from Form::Layout. Reference points
