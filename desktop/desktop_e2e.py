@@ -115,14 +115,12 @@ class Reader(FormOnBus):
         e = obj.queryComponent().getExtents(self.at.DESKTOP_COORDS)
         return (e.x, e.y, e.width, e.height)
 
-    def control(self, role, name, lowest=False):
-        """The control of that role and accessible name; of several, the highest on the form (or
-        the lowest)."""
-        found = sorted(((self.place(c)[1], c) for r, n, c in self.controls() if (r, n) == (role, name)),
-                       key=lambda yc: yc[0], reverse=lowest)
+    def control(self, role, name):
+        """The control of that role and accessible name; of several, the highest on the form."""
+        found = [c for r, n, c in self.controls() if (r, n) == (role, name)]
         if not found:
             raise Failure(f"no {role} {name!r} on the form")
-        return found[0][1]
+        return min(found, key=lambda c: self.place(c)[1])
 
     def check_inside(self, area):
         """Every control lies inside area, nothing of the form cut off by its edges."""
@@ -351,10 +349,10 @@ def case_wayland(s, _entry):
         rows.append([name, "barracuda", "80", cost])
         expect(f"the grid lists {[row[0] for row in rows]} in order, a blank row below", r.grid,
                lambda g, want=rows + [blank]: g == want)
-    # The search price is the lower цена, 700 as the layout sets it.
+    # The search looks up the lower цена, 700 as the layout sets it.
     r.press(r.control("push button", "поиск"))
-    expect("the search shows the second record", lambda: sorted(n for role, n, _ in r.controls() if role == "label"),
-           lambda names: all(w in names for w in ("Хитачи", "barracuda", "80")))
+    expect("the search shows the second record", lambda: {n for role, n, _ in r.controls() if role == "label"},
+           lambda names: {"Хитачи", "barracuda", "80"} <= names)
     r.press(r.control("push button", "выход"))
     s.check_clean_exit("the Press action on vyhod")
     log("vyhod ended the program with code 0, nothing printed")
