@@ -191,33 +191,31 @@ def case_typing(s):
         s.type_into(EDIT1, firm)
         s.type_into(EDIT4, price)
         expect_form(f"the edits read {firm!r} and {price!r}",
-               lambda st: edit(EDIT1)(st) == firm and edit(EDIT4)(st) == price)
+                    lambda st: edit(EDIT1)(st) == firm and edit(EDIT4)(st) == price)
         s.click(BUTTON1)
 
     add(FIRMS[0], "4500")
     expect_form("the grid lists the record, a blank row below",
-           lambda st: st["grid"] == [[FIRMS[0], "barracuda", "80", "4500"], ["", "", "", ""]])
+                lambda st: st["grid"] == [[FIRMS[0], "barracuda", "80", "4500"], ["", "", "", ""]])
     add(FIRMS[1], "700")
     expect_form("the grid lists both records in order",
-           lambda st: st["grid"] == [[FIRMS[0], "barracuda", "80", "4500"],
-                                     [FIRMS[1], "barracuda", "80", "700"], ["", "", "", ""]])
+                lambda st: st["grid"] == [[FIRMS[0], "barracuda", "80", "4500"],
+                                          [FIRMS[1], "barracuda", "80", "700"], ["", "", "", ""]])
     s.click(BUTTON3)  # looks up the price in Edit5, 700 as the layout sets it
     expect_form("the search shows the second record",
-           lambda st: [st["labels"].get(p) for p in (LABEL6, LABEL7, LABEL8)] == [FIRMS[1], "barracuda", "80"])
+                lambda st: [st["labels"].get(p) for p in (LABEL6, LABEL7, LABEL8)] == [FIRMS[1], "barracuda", "80"])
     s.exit_by_button()
 
 
 def case_c_locale(s):
     # Started where no locale is set (LANG unset: the "C" locale, whose characters are ASCII), as
     # from a bare service or a fresh system: as quiet as anywhere else.
-    s.click(BUTTON5)
-    check_clean_exit(s)
+    s.exit_by_button()
     for name in [n for n in s.env if n == "LANG" or n.startswith("LC_")]:
         del s.env[name]
     s.children = [c for c in s.children if c[1] is not s.proc]
     s.start_program()
-    s.click(BUTTON5)
-    check_clean_exit(s)
+    s.exit_by_button()
     log("started in the C locale, ended with code 0, nothing printed")
 
 
