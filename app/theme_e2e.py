@@ -24,7 +24,6 @@ from xsession import Failure, XSession, log, run_case, wait_until  # noqa: E402
 
 LEAST = 4.5
 READY_TIMEOUT = 3  # for a click's effect to be painted
-EXIT_TIMEOUT = 15  # a sanitizer build checks for leaks on its way out
 BOX_TITLE = "Очередь дисков"  # the application's title, which its message boxes carry
 
 # Where the layout puts things, in the window's client coordinates: (left, top, width, height).
@@ -131,7 +130,6 @@ class Session(XSession):
         self.theme = theme
         self.shots = shots
         self.figures = []  # (what, ratio, ink, paper)
-        self.stderr_path = self.path("program.stderr")
         for name in ("QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "GTK_THEME", "XDG_CONFIG_HOME"):
             self.env.pop(name, None)
         if theme == "gtk3_adwaita_dark":
@@ -148,16 +146,7 @@ class Session(XSession):
 
     def start(self):
         self.start_x()
-        self.spawn_program(stdout=self.logfile("program.stdout"), stderr=self.logfile("program.stderr"))
-
-    def after_failure(self):
-        err = self.program_stderr()
-        if err:
-            print(f"--- the program's stderr:\n{err}", flush=True)
-
-    def program_stderr(self):
-        with open(self.stderr_path, errors="replace") as f:
-            return f.read()
+        self.start_program()
 
     def grab(self, window_id):
         """The pixels of the window, read from the screen (the form stands one pixel off it)."""
@@ -327,11 +316,6 @@ def case_theme(s):
 
     s.close_request(box_id)
     wait_until("the error box closes", lambda: s.find_window(BOX_TITLE) is None)
-    s.click(BUTTONS["выход"])
-    code = s.wait_exit(EXIT_TIMEOUT, "the exit click")
-    if code != 0:
-        raise Failure(f"the program ended with code {code}, expected 0")
-
     least = min(s.figures, key=lambda f: f[1])
     log(f"{len(s.figures)} texts, the least contrast {least[1]:.2f}:1 ({least[0]})")
     low = [f for f in s.figures if f[1] < LEAST]
@@ -340,9 +324,7 @@ def case_theme(s):
             f"{what} {ratio:.2f}:1 ({hexcolour(ink)} on {hexcolour(paper)})" for what, ratio, ink, paper in low))
     if problems:
         raise Failure("; ".join(problems))
-    err = s.program_stderr()
-    if err:
-        raise Failure(f"the program printed on stderr:\n{err}")
+    s.exit_by_button()
 
 
 def main():
