@@ -24,6 +24,9 @@ double ScaleFactor() {
   return f != nullptr ? std::atof(f) : 0;
 }
 
+// What a layout row shows: a label's or button's caption, an edit's text.
+const char* TextOf(const TControlLayout<TForm1>& row) { return *row.Caption != '\0' ? row.Caption : row.Text; }
+
 class HighDensityTest : public FormTest {
  protected:
   void SetUp() override {
@@ -48,7 +51,7 @@ TEST_F(HighDensityTest, EveryControlKeepsItsPlaceAndTheWindowItsSize) {
     std::visit(
         [&](auto member) {
           TControl* control = Form1->*member;
-          SCOPED_TRACE(row.Text);
+          SCOPED_TRACE(TextOf(row));
           QWidget* w = WidgetOf(control);
           EXPECT_DOUBLE_EQ(w->devicePixelRatioF(), dpr_);
           EXPECT_EQ(w->pos(), QPoint(row.Left, row.Top));
@@ -64,12 +67,12 @@ TEST_F(HighDensityTest, EveryControlKeepsItsPlaceAndTheWindowItsSize) {
 TEST_F(HighDensityTest, NoCaptionOrDefaultTextIsCutOff) {
   QCoreApplication::processEvents();
   for (const TControlLayout<TForm1>& row : TForm1::Layout.Controls) {
-    if (*row.Text == '\0') continue;
+    if (*TextOf(row) == '\0') continue;
     std::visit(
         [&](auto member) {
           QWidget* w = WidgetOf(Form1->*member);
-          const QString text = QString::fromUtf8(row.Text);
-          SCOPED_TRACE(row.Text);
+          const QString text = QString::fromUtf8(TextOf(row));
+          SCOPED_TRACE(TextOf(row));
           const QRect ink = InkOf(w->font(), text, dpr_);
           ASSERT_FALSE(ink.isEmpty());
           QRect room;  // where the widget draws its text

@@ -52,7 +52,8 @@ const TFormLayout<TClosingForm> TClosingForm::Layout = {
     .Color = clBtnFace,
     .Font = {"MS Sans Serif", -11},
     .OnCreate = nullptr,
-    .Controls = {{&TClosingForm::Button1, 8, 8, 75, 25, "выход", 0}},
+    .Controls = {{.Control = &TClosingForm::Button1, .Left = 8, .Top = 8, .Width = 75, .Height = 25,
+                  .Caption = "выход", .TabOrder = 0}},
 };
 
 struct FailureCase {

@@ -53,28 +53,34 @@ struct TGridLayout {
   TScrollStyle ScrollBars;
 };
 
-// One control of a form's layout: which member it fills, where it stands and what it shows.
+// One control of a form's layout, its fields named as a form designer lists them, in this order;
+// a field left out keeps the default below:
+//
+//   {.Control = &TForm1::Button1, .Left = 8, .Top = 8, .Width = 75, .Height = 25,
+//    .Caption = "добавить", .TabOrder = 1, .OnClick = &TForm1::Button1Click},
 template <class Form>
 struct TControlLayout {
+  // The form's member the control is stored in; its type is the control's class.
   std::variant<TLabel* Form::*, TEdit* Form::*, TButton* Form::*, TStringGrid* Form::*> Control;
-  int Left, Top, Width, Height;
-  const char* Text = "";  // a label's or button's caption, an edit's text
-  int TabOrder = -1;
-  void (Form::*OnClick)(TObject* Sender) = nullptr;
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  const char* Caption = "";                  // a label's or a button's
+  const char* Text = "";                     // an edit's
   std::optional<TFont> Font = std::nullopt;  // none: the form's
-  std::optional<TGridLayout> Grid = std::nullopt;
-  TEdit* Form::*FocusControl = nullptr;  // a label's: the edit whose name its caption is
-  const char* AccessibleName = nullptr;  // none: the caption, or the caption of the label naming it
+  int TabOrder = -1;                         // below zero: not in the Tab chain
+  void (Form::*OnClick)(TObject* Sender) = nullptr;  // a button's
+  TEdit* Form::*FocusControl = nullptr;      // a label's: the edit whose name its caption is
+  std::optional<TGridLayout> Grid = std::nullopt;    // a grid's; none: the grid's defaults
+  const char* AccessibleName = nullptr;      // none: the caption, or the caption of the label naming it
 };
 
 // A form's whole layout; controls are created in the order listed.
 template <class Form>
 struct TFormLayout {
-  int Left, Top, Width, Height;
-  const char* Caption;
-  TColor Color;
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  const char* Caption = "";
+  TColor Color = clBtnFace;
   TFont Font;
-  void (Form::*OnCreate)(TObject* Sender);
+  void (Form::*OnCreate)(TObject* Sender) = nullptr;
   std::vector<TControlLayout<Form>> Controls;
 };
 
@@ -93,7 +99,7 @@ void LoadLayout(Form& form, const TFormLayout<Form>& layout) {
           form.*member = control;
           control->SetBounds(row.Left, row.Top, row.Width, row.Height);
           if (row.Font) control->SetFont(*row.Font);
-          control->SetDesignText(row.Text);
+          control->SetDesignText(std::is_same_v<Control, TEdit> ? row.Text : row.Caption);
           control->SetTabOrder(row.TabOrder);
           if (row.AccessibleName != nullptr) control->SetAccessibleName(row.AccessibleName);
           if constexpr (std::is_same_v<Control, TButton>) {

@@ -72,16 +72,19 @@ const TFormLayout<TestForm> TestForm::Layout = {
   .OnCreate = &TestForm::FormCreate,
   .Controls = {
     // Created in an order unlike the Tab chain.
-    {&TestForm::Label,       10,  20,  4, 13, "метка"},
-    {&TestForm::EditA,      100,  10, 60, 21, "a",       2},
-    {&TestForm::Button,      10,  50, 75, 25, "кнопка",  0, &TestForm::ButtonClick},
-    {&TestForm::EditOff,    100,  40, 60, 21, "off"},
-    {&TestForm::EditB,      100,  70, 60, 21, "b",       1},
-    {&TestForm::BigLabel,    10, 100,  4, 20, "",       -1, nullptr, TFont{"MS Sans Serif", -16}},
-    {&TestForm::EmptyLabel,  10, 130,  4, 20, ""},
-    {&TestForm::TabLabel,    10, 160, 30, 13, "tab",     4},
-    {&TestForm::Grid,       200,  10, 250, 150, "",      3, nullptr, std::nullopt,
-     TGridLayout{.DefaultColWidth = 80, .RowCount = 2, .ScrollBars = ssVertical}},
+    {.Control = &TestForm::Label,      .Left =  10, .Top =  20, .Width =   4, .Height =  13, .Caption = "метка"},
+    {.Control = &TestForm::EditA,      .Left = 100, .Top =  10, .Width =  60, .Height =  21, .Text = "a", .TabOrder = 2},
+    {.Control = &TestForm::Button,     .Left =  10, .Top =  50, .Width =  75, .Height =  25, .Caption = "кнопка",
+     .TabOrder = 0, .OnClick = &TestForm::ButtonClick},
+    {.Control = &TestForm::EditOff,    .Left = 100, .Top =  40, .Width =  60, .Height =  21, .Text = "off"},
+    {.Control = &TestForm::EditB,      .Left = 100, .Top =  70, .Width =  60, .Height =  21, .Text = "b", .TabOrder = 1},
+    {.Control = &TestForm::BigLabel,   .Left =  10, .Top = 100, .Width =   4, .Height =  20,
+     .Font = TFont{"MS Sans Serif", -16}},
+    {.Control = &TestForm::EmptyLabel, .Left =  10, .Top = 130, .Width =   4, .Height =  20},
+    {.Control = &TestForm::TabLabel,   .Left =  10, .Top = 160, .Width =  30, .Height =  13, .Caption = "tab",
+     .TabOrder = 4},
+    {.Control = &TestForm::Grid,       .Left = 200, .Top =  10, .Width = 250, .Height = 150, .TabOrder = 3,
+     .Grid = TGridLayout{.DefaultColWidth = 80, .RowCount = 2, .ScrollBars = ssVertical}},
   },
 };
 // clang-format on
@@ -111,8 +114,9 @@ class BadLayoutForm : public TForm {
 };
 const TFormLayout<BadLayoutForm> BadLayoutForm::Layout = {
     0, 0, 100, 100, "x", clBtnFace, {"MS Sans Serif", -11}, &BadLayoutForm::FormCreate,
-    {{&BadLayoutForm::Label, 0, 0, 10, 10, "l"},
-     {&BadLayoutForm::Grid, 0, 20, 90, 70, "", 0, nullptr, std::nullopt, TGridLayout{64, 0, ssBoth}}}};
+    {{.Control = &BadLayoutForm::Label, .Left = 0, .Top = 0, .Width = 10, .Height = 10, .Caption = "l"},
+     {.Control = &BadLayoutForm::Grid, .Left = 0, .Top = 20, .Width = 90, .Height = 70, .TabOrder = 0,
+      .Grid = TGridLayout{64, 0, ssBoth}}}};
 
 class FormTest : public testing::Test {
  protected:

@@ -35,8 +35,8 @@ const TFormLayout<GridForm> GridForm::Layout = {
   .Font = {"MS Sans Serif", -11},
   .OnCreate = nullptr,
   .Controls = {
-    {&GridForm::Grid, 10, 10, 409, 265, "", 0, nullptr, std::nullopt,
-     TGridLayout{.DefaultColWidth = 80, .RowCount = 2, .ScrollBars = ssVertical}},
+    {.Control = &GridForm::Grid, .Left = 10, .Top = 10, .Width = 409, .Height = 265, .TabOrder = 0,
+     .Grid = TGridLayout{.DefaultColWidth = 80, .RowCount = 2, .ScrollBars = ssVertical}},
   },
 };
 // clang-format on
