@@ -6,7 +6,7 @@ RUN_PACKAGES=(
   cmake make g++ pkg-config
   qt6-base-dev
   fonts-liberation2
-  libqt6svg6  # draws the window icon into the build (vcl/icon_pixels.cpp)
+  libqt6svg6  # draws the window icon into the build (vcl/internal/icon_pixels.cpp)
 )
 
 # To build and run every test and benchmark.

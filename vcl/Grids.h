@@ -4,8 +4,10 @@
 #include <memory>
 #include <string_view>
 
-#include "CellStore.h"
 #include "Controls.h"
+// The layer's own, by this header's path: a cell write inlines down to the store. A form's unit
+// never names what it declares.
+#include "internal/CellStore.h"
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
