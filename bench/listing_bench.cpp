@@ -153,12 +153,6 @@ Shown& shown() {
     }
     Application->Initialize();
     Application->CreateForm(Form1);
-    // Deleted before the exit handler that Initialize registers ends the toolkit, as the tests
-    // delete theirs: destroyed from that handler, the focused grid crashes the toolkit.
-    std::atexit([] {
-      delete Form1;
-      Form1 = nullptr;
-    });
     Form1->Show();
     auto* result = new Shown;
     for (QWidget* top : QApplication::topLevelWidgets())

@@ -10,7 +10,6 @@
 #include <QStyleFactory>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -86,6 +85,22 @@ QPalette::ColorRole role_of(TColor color) {
   }
   return QPalette::Window;
 }
+
+// The toolkit, when the layer starts it, and the one place where it ends. Qt's own statics must
+// outlive it, and they go with the program's other statics once main has returned. An object
+// thread_local to the main thread ends before any static does, when main returns or exit is
+// called, so this one ends the toolkit in time however the program leaves main: after Run, or
+// before reaching it. What Qt keeps per thread is made while the QApplication is built, before
+// this object is complete, and so ends after it.
+class OwnToolkit {
+ public:
+  OwnToolkit() : app_(argc_, argv_) {}
+
+ private:
+  int argc_ = 1;  // the toolkit keeps references to both
+  char* argv_[2] = {const_cast<char*>("diskqueue"), nullptr};
+  QApplication app_;
+};
 
 // The text to show for the exception being handled.
 Exception current_exception() {
@@ -199,12 +214,9 @@ void TForm::Close() {
   native_->window->close();
 }
 
-TApplication::TApplication() : TComponent(nullptr), native_(std::make_unique<Native>()) {}
+TApplication::TApplication() : TComponent(nullptr) {}
 
-TApplication::~TApplication() {
-  DestroyComponents();
-  native_->app.reset();
-}
+TApplication::~TApplication() = default;
 
 void TApplication::Initialize() {
   if (QCoreApplication::instance() == nullptr) {
@@ -212,14 +224,12 @@ void TApplication::Initialize() {
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
       throw Exception("Не найден дисплей: запустите программу в графическом сеансе (переменная DISPLAY не задана).");
     outer_handler = qInstallMessageHandler(start_messages);
-    native_->app = std::make_unique<QApplication>(native_->argc, native_->argv);
+    thread_local OwnToolkit toolkit;
+    (void)toolkit;
     qInstallMessageHandler(outer_handler);
-    // Run ends the toolkit; this is for a program that ends without it, such as one whose main
-    // form could not be made. Still before the static destructors, which would be too late.
-    std::atexit([] { Application->Shutdown(); });
   }
-  // Forms must go before the toolkit does, whoever ends it.
-  qAddPostRoutine([] { Application->DestroyForms(); });
+  // The forms go as the toolkit ends, whoever ends it, while all of it is still there.
+  qAddPostRoutine([] { Application->DestroyComponents(); });
   QAccessible::installFactory(form_accessible);
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setQuitOnLastWindowClosed(false);
@@ -236,23 +246,11 @@ void TApplication::Initialize() {
   QApplication::setWindowIcon(icon);
 }
 
-void TApplication::DestroyForms() { DestroyComponents(); }
-
 void TApplication::Run() {
   if (QCoreApplication::instance() == nullptr) throw Exception("Приложение не инициализировано.");
   if (main_form_ == nullptr || terminated_) return;
   main_form_->Show();
   QApplication::exec();
-  Shutdown();
-}
-
-void TApplication::Shutdown() {
-  // The toolkit cannot be taken down by a static destructor: by then some of its own statics are
-  // gone and the program crashes on its way out. So the toolkit this object started, and the
-  // forms on it, end as soon as the program is done with them.
-  if (native_->app == nullptr) return;
-  DestroyComponents();
-  native_->app.reset();
 }
 
 void TApplication::ShowException(Exception* E) {

@@ -81,7 +81,7 @@ struct TFormLayout {
   TColor Color = clBtnFace;
   TFont Font;
   void (Form::*OnCreate)(TObject* Sender) = nullptr;
-  std::vector<TControlLayout<Form>> Controls;
+  std::vector<TControlLayout<Form>> Controls = {};
 };
 
 // Builds form's controls from layout and wires its handlers.
@@ -134,8 +134,11 @@ class TApplication : public TComponent {
   TApplication();
   ~TApplication() override;
 
-  // Starts the toolkit; call once, before any form exists. Throws Exception when no display is set.
-  // When the display set does not answer, prints which one it tried and ends the program with code 0.
+  // Starts the toolkit, unless a QApplication exists already; call once, before any form exists.
+  // Throws Exception when no display is set; when the display set does not answer, prints which
+  // one it tried and ends the program with code 0. The toolkit it starts ends as the thread that
+  // called it ends (for the main thread: when main returns or exit is called), whether or not Run
+  // was reached. Forms left then are destroyed as the toolkit ends, whoever started it.
   void Initialize();
 
   // Creates a form of class Form, owned by the application, from Form::Layout. Reference points
@@ -145,8 +148,7 @@ class TApplication : public TComponent {
   template <class Form>
   void CreateForm(Form*& Reference);
 
-  // Shows the main form and runs the message loop until the main form closes. Then, if Initialize
-  // started the toolkit, destroys the forms and ends the toolkit.
+  // Shows the main form and runs the message loop until the main form closes.
   void Run();
 
   // Shows E's message in a modal error box titled with Title, and returns.
@@ -165,18 +167,11 @@ class TApplication : public TComponent {
 
   TForm* MainForm() const { return main_form_; }
 
-  // Destroys every form; the toolkit calls it when it shuts down.
-  void DestroyForms();
-
-  struct Native;  // the toolkit's application; inside the layer only
-
  private:
   friend class TForm;
   void FormCreated(TForm* form);
   void FormDestroyed(TForm* form);
-  void Shutdown();
 
-  std::unique_ptr<Native> native_;
   TForm* main_form_ = nullptr;
   bool terminated_ = false;
 };

@@ -8,7 +8,6 @@
 
 #include "Forms.h"
 
-class QApplication;
 class QTableView;
 class GridModel;
 
@@ -20,12 +19,6 @@ struct TForm::Native {
   std::unique_ptr<QWidget> window;
   std::vector<TControl*> controls;  // in creation order
   QRect outer;                      // the place and size the layout asks for, frame included
-};
-
-struct TApplication::Native {
-  int argc = 1;
-  char* argv[2] = {const_cast<char*>("diskqueue"), nullptr};
-  std::unique_ptr<QApplication> app;  // null when someone else made the QApplication
 };
 
 // The one place that runs event handlers: an exception a handler throws is reported by

@@ -1,0 +1,99 @@
+// Programs that leave main without running the message loop, one per case named on the command
+// line: the toolkit they started must end in time however they leave, so each exits with code 0
+// and, in the sanitizer build, with no error. Error boxes are answered as a user would, with OK.
+//   early_exit created|shown|error_box|constructor_throws
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Unit1.h"
+#include "entry.h"
+
+namespace {
+
+int boxes = 0;  // error boxes answered
+
+// Answers every error box that opens with its OK button.
+void AnswerBoxes() {
+  auto* timer = new QTimer(QCoreApplication::instance());
+  QObject::connect(timer, &QTimer::timeout, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    ++boxes;
+    box->button(QMessageBox::Ok)->click();
+  });
+  timer->start(10);
+}
+Q_COREAPP_STARTUP_FUNCTION(AnswerBoxes)
+
+// A main form that cannot be made: its constructor throws.
+class TBrokenForm : public TForm {
+ public:
+  explicit TBrokenForm(TComponent* Owner) : TForm(Owner) { throw Exception("нет окна"); }
+  static const TFormLayout<TBrokenForm> Layout;
+};
+const TFormLayout<TBrokenForm> TBrokenForm::Layout = {
+    .Left = 10, .Top = 10, .Width = 200, .Height = 100,
+    .Caption = "broken",
+    .Font = {"MS Sans Serif", -11},
+};
+
+// Lets the toolkit show and paint the window: until it is exposed, or a second has passed.
+void ShowAndPaint(TForm1* form) {
+  form->Show();
+  QElapsedTimer waited;
+  waited.start();
+  bool exposed = false;
+  while (!exposed && waited.elapsed() < 1000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (QWidget* top : QApplication::topLevelWidgets())
+      exposed = exposed || (top->isVisible() && top->windowHandle() != nullptr && top->windowHandle()->isExposed());
+  }
+  QCoreApplication::processEvents();
+}
+
+int Fail(const std::string& what) {
+  std::fprintf(stderr, "early_exit: %s\n", what.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const std::string c = argc == 2 ? argv[1] : "";
+  if (c == "created" || c == "shown" || c == "error_box") {
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    if (Form1 == nullptr) return Fail("no main form");
+    if (c == "shown") {
+      Form1->Button1Click(Form1->Button1);  // a record in the queue and in the grid
+      ShowAndPaint(Form1);
+    }
+    if (c == "error_box") {
+      Exception e("«x» — не целое число.");
+      Application->ShowException(&e);
+      if (boxes != 1) return Fail(std::to_string(boxes) + " error boxes, not 1");
+    }
+    return 0;  // with the window, its controls and the queue still there
+  }
+  if (c == "constructor_throws") {
+    TBrokenForm* form = nullptr;
+    if (WinMain(form) != 0) return Fail("WinMain did not return 0");
+    if (form != nullptr) return Fail("the reference to the failed form is not null");
+    if (boxes != 1) return Fail(std::to_string(boxes) + " error boxes, not 1");
+    return 0;
+  }
+  return Fail("usage: early_exit created|shown|error_box|constructor_throws");
+}
