@@ -1,7 +1,7 @@
 // Programs that leave main without running the message loop, one per case named on the command
 // line: the toolkit they started must end in time however they leave, so each exits with code 0
 // and, in the sanitizer build, with no error. Error boxes are answered as a user would, with OK.
-//   early_exit created|shown|error_box|constructor_throws
+//   early_exit created|shown|error_box|constructor_throws|form_create_throws
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,7 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "Unit1.h"
@@ -22,9 +22,11 @@
 
 namespace {
 
-int boxes = 0;  // error boxes answered
+int boxes = 0;         // error boxes answered
+bool gave_up = false;  // a message loop ran on, and was ended from here
 
-// Answers every error box that opens with its OK button.
+// Answers every error box that opens with its OK button. Should a message loop run instead of
+// returning, ends it after a while, so that the case fails instead of hanging.
 void AnswerBoxes() {
   auto* timer = new QTimer(QCoreApplication::instance());
   QObject::connect(timer, &QTimer::timeout, [] {
@@ -34,19 +36,31 @@ void AnswerBoxes() {
     box->button(QMessageBox::Ok)->click();
   });
   timer->start(10);
+  QTimer::singleShot(10'000, [] {
+    gave_up = true;
+    QCoreApplication::quit();
+  });
 }
 Q_COREAPP_STARTUP_FUNCTION(AnswerBoxes)
 
-// A main form that cannot be made: its constructor throws.
+// A main form that cannot be made: its constructor throws, or its FormCreate.
+bool throw_in_constructor = false;
 class TBrokenForm : public TForm {
  public:
-  explicit TBrokenForm(TComponent* Owner) : TForm(Owner) { throw Exception("нет окна"); }
+  explicit TBrokenForm(TComponent* Owner) : TForm(Owner) {
+    if (throw_in_constructor) throw Exception("нет окна");
+  }
+  TLabel* Label1 = nullptr;
+  void FormCreate(TObject* /*Sender*/) { throw std::runtime_error("no grid"); }
   static const TFormLayout<TBrokenForm> Layout;
 };
 const TFormLayout<TBrokenForm> TBrokenForm::Layout = {
     .Left = 10, .Top = 10, .Width = 200, .Height = 100,
     .Caption = "broken",
     .Font = {"MS Sans Serif", -11},
+    .OnCreate = &TBrokenForm::FormCreate,
+    .Controls = {{.Control = &TBrokenForm::Label1, .Left = 8, .Top = 8, .Width = 40, .Height = 13,
+                  .Caption = "метка"}},
 };
 
 // Lets the toolkit show and paint the window: until it is exposed, or a second has passed.
@@ -88,12 +102,14 @@ int main(int argc, char** argv) {
     }
     return 0;  // with the window, its controls and the queue still there
   }
-  if (c == "constructor_throws") {
+  if (c == "constructor_throws" || c == "form_create_throws") {
+    throw_in_constructor = c == "constructor_throws";
     TBrokenForm* form = nullptr;
     if (WinMain(form) != 0) return Fail("WinMain did not return 0");
+    if (gave_up) return Fail("the message loop ran");
     if (form != nullptr) return Fail("the reference to the failed form is not null");
     if (boxes != 1) return Fail(std::to_string(boxes) + " error boxes, not 1");
     return 0;
   }
-  return Fail("usage: early_exit created|shown|error_box|constructor_throws");
+  return Fail("usage: early_exit created|shown|error_box|constructor_throws|form_create_throws");
 }

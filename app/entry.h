@@ -1,16 +1,28 @@
 #pragma once
 // The program's entry.
 
+#include <new>
+
 #include "Forms.h"
 
-// Starts the toolkit, creates MainForm and runs the message loop until it closes. An exception
-// that escapes these steps is shown once. Returns the exit code, always 0.
+// Starts the toolkit, creates MainForm and runs the message loop until it closes. When creating
+// MainForm fails, the loop never runs. An exception that escapes these steps is shown once: an
+// Exception with its message, running out of memory with the message the layer gives it, and
+// any other exception as an Exception with the empty message. Returns the exit code, always 0.
 template <class TMainForm>
 int WinMain(TMainForm*& MainForm) {
   try {
-    Application->Initialize();
-    Application->CreateForm(MainForm);
-    Application->Run();
+    try {
+      Application->Initialize();
+      Application->CreateForm(MainForm);
+      Application->Run();
+    } catch (const Exception&) {
+      throw;
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (...) {
+      throw Exception("");
+    }
   } catch (...) {
     Application->HandleException(Application);
   }

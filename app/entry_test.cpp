@@ -1,6 +1,7 @@
-// The program's entry: a main form that cannot be made is reported once and no loop runs; a main
-// form that closes ends the loop and WinMain.
+// The program's entry: a main form that cannot be made, whether its constructor or its FormCreate
+// throws, is reported once and no loop runs; a main form that closes ends the loop and WinMain.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,15 +20,24 @@
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using testing_vcl::OnLoop;
 
-// What the failing form's constructor throws; each case sets it.
-std::function<void()> throw_from_constructor;
+// Where the failing form throws, and what; each case sets both.
+enum class FailIn { kConstructor, kFormCreate };
+FailIn fail_in;
+std::function<void()> throw_it;
 
 class TFailingForm : public TForm {
  public:
-  explicit TFailingForm(TComponent* Owner) : TForm(Owner) { throw_from_constructor(); }
+  explicit TFailingForm(TComponent* Owner) : TForm(Owner) {
+    if (fail_in == FailIn::kConstructor) throw_it();
+  }
+  TLabel* Label1 = nullptr;
+  void FormCreate(TObject* /*Sender*/) {
+    if (fail_in == FailIn::kFormCreate) throw_it();
+  }
   static const TFormLayout<TFailingForm> Layout;
 };
 
@@ -35,8 +46,9 @@ const TFormLayout<TFailingForm> TFailingForm::Layout = {
     .Caption = "failing",
     .Color = clBtnFace,
     .Font = {"MS Sans Serif", -11},
-    .OnCreate = nullptr,
-    .Controls = {},
+    .OnCreate = &TFailingForm::FormCreate,
+    .Controls = {{.Control = &TFailingForm::Label1, .Left = 8, .Top = 8, .Width = 40, .Height = 13,
+                  .Caption = "метка"}},
 };
 
 class TClosingForm : public TForm {
@@ -59,35 +71,51 @@ const TFormLayout<TClosingForm> TClosingForm::Layout = {
 struct FailureCase {
   const char* name;
   std::function<void()> raise;
-  std::string shown;
+  ::testing::Matcher<std::string> shown;
 };
+
+// Windows titled as the failing form: none once its creation failed.
+int FailingWindows() {
+  int n = 0;
+  for (QWidget* top : QApplication::topLevelWidgets()) n += top->windowTitle() == "failing";
+  return n;
+}
 
 TEST(WinMain, MainFormThatCannotBeMadeIsReportedOnceAndNoLoopRuns) {
   const std::vector<FailureCase> cases = {
       {"Exception", [] { throw Exception("no window"); }, "no window"},
+      {"Exception in Cyrillic", [] { throw Exception("нет окна"); }, "нет окна"},
+      // Anything else is shown as an Exception with the empty message; running out of memory
+      // keeps the layer's message for it.
       {"int", [] { throw 42; }, ""},
-      {"std::runtime_error", [] { throw std::runtime_error("нет окна"); }, "нет окна"},
+      {"std::runtime_error", [] { throw std::runtime_error("нет окна"); }, ""},
+      {"std::out_of_range", [] { throw std::out_of_range("out"); }, ""},
+      {"std::bad_alloc", [] { throw std::bad_alloc(); }, HasSubstr("памяти")},
   };
-  for (const FailureCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    throw_from_constructor = c.raise;
-    testing_vcl::ShownErrors errors;
-    bool loop_ran = false;
-    // Quits as well, so a loop that wrongly starts ends instead of hanging the test.
-    OnLoop probe([&] {
-      loop_ran = true;
-      QCoreApplication::quit();
-    });
-    static char not_a_form;
-    auto* form = reinterpret_cast<TFailingForm*>(&not_a_form);
+  for (const FailIn where : {FailIn::kConstructor, FailIn::kFormCreate}) {
+    for (const FailureCase& c : cases) {
+      SCOPED_TRACE(std::string(where == FailIn::kConstructor ? "constructor, " : "FormCreate, ") + c.name);
+      fail_in = where;
+      throw_it = c.raise;
+      testing_vcl::ShownErrors errors;
+      bool loop_ran = false;
+      // Quits as well, so a loop that wrongly starts ends instead of hanging the test.
+      OnLoop probe([&] {
+        loop_ran = true;
+        QCoreApplication::quit();
+      });
+      static char not_a_form;
+      auto* form = reinterpret_cast<TFailingForm*>(&not_a_form);
 
-    const int code = WinMain(form);
+      const int code = WinMain(form);
 
-    EXPECT_FALSE(loop_ran);  // read before anything processes events
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(form, nullptr);
-    EXPECT_EQ(Application->MainForm(), nullptr);
-    EXPECT_THAT(errors.messages(), ElementsAre(c.shown));
+      EXPECT_FALSE(loop_ran);  // read before anything processes events
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(form, nullptr);
+      EXPECT_EQ(Application->MainForm(), nullptr);
+      EXPECT_EQ(FailingWindows(), 0);
+      EXPECT_THAT(errors.messages(), ElementsAre(c.shown));
+    }
   }
 }
 

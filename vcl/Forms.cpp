@@ -287,7 +287,6 @@ void TApplication::FormCreated(TForm* form) {
     main_form_ = form;
     terminated_ = false;  // a new main form runs again
   }
-  CallEvent(form->OnCreate, form);
 }
 
 void TApplication::FormDestroyed(TForm* form) {

@@ -25,7 +25,8 @@ class TForm : public TComponent {
   // Closes the window; closing the application's main form ends Application->Run.
   void Close();
 
-  // Called once, after every control of the layout exists.
+  // Called once by CreateForm, after every control of the layout exists. What it throws makes
+  // CreateForm fail: the form is destroyed and the exception goes on to CreateForm's caller.
   TNotifyEvent OnCreate;
   TProperty<TForm, AnsiString, &TForm::GetCaption, &TForm::SetCaption> Caption{this};
 
@@ -141,10 +142,11 @@ class TApplication : public TComponent {
   // was reached. Forms left then are destroyed as the toolkit ends, whoever started it.
   void Initialize();
 
-  // Creates a form of class Form, owned by the application, from Form::Layout. Reference points
-  // at the form before its construction starts, so code run while it is built can reach it; on
-  // failure Reference becomes null and the exception goes on. The first form created is the main
-  // form.
+  // Creates a form of class Form, owned by the application, from Form::Layout, and runs its
+  // OnCreate. Reference points at the form before its construction starts, so code run while it
+  // is built can reach it. The first form created is the main form. When the constructor, the
+  // layout or OnCreate throws, the form is destroyed, Reference becomes null, it is not the main
+  // form, and the exception goes on.
   template <class Form>
   void CreateForm(Form*& Reference);
 
@@ -192,10 +194,11 @@ void TApplication::CreateForm(Form*& Reference) {
   }
   try {
     LoadLayout(*form, Form::Layout);
+    FormCreated(form);
+    if (form->OnCreate) form->OnCreate(form);
   } catch (...) {
     Reference = nullptr;
-    delete form;
+    delete form;  // no longer the main form either
     throw;
   }
-  FormCreated(form);
 }

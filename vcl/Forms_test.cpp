@@ -187,6 +187,38 @@ TEST(CreateForm, FailedFormLeavesReferenceNullAndIsNotMain) {
   EXPECT_EQ(Application->MainForm(), nullptr);
 }
 
+// Its FormCreate throws.
+class FailingCreateForm : public TForm {
+ public:
+  explicit FailingCreateForm(TComponent* Owner) : TForm(Owner) {}
+  TLabel* Label = nullptr;
+  void FormCreate(TObject*) {
+    main_in_on_create = Application->MainForm() == this;
+    throw Exception("no header");
+  }
+  static inline bool main_in_on_create = false;
+  static const TFormLayout<FailingCreateForm> Layout;
+};
+const TFormLayout<FailingCreateForm> FailingCreateForm::Layout = {
+    .Width = 100, .Height = 100,
+    .Caption = "failing create",
+    .Font = {"MS Sans Serif", -11},
+    .OnCreate = &FailingCreateForm::FormCreate,
+    .Controls = {{.Control = &FailingCreateForm::Label, .Width = 10, .Height = 10, .Caption = "l"}},
+};
+
+TEST(CreateForm, FormCreateThatThrowsFailsTheCreation) {
+  ASSERT_EQ(Application->MainForm(), nullptr);
+  testing_vcl::ShownErrors errors;
+  FailingCreateForm* form = reinterpret_cast<FailingCreateForm*>(&form);
+  EXPECT_THROW(Application->CreateForm(form), Exception);
+  EXPECT_TRUE(FailingCreateForm::main_in_on_create);
+  EXPECT_EQ(form, nullptr);
+  EXPECT_EQ(Application->MainForm(), nullptr);
+  EXPECT_TRUE(errors.messages().empty()) << "the caller reports it, not CreateForm";
+  for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_NE(top->windowTitle(), "failing create");
+}
+
 // ---- Errors thrown by event handlers
 
 struct HandlerCase {

@@ -21,8 +21,10 @@ struct TForm::Native {
   QRect outer;                      // the place and size the layout asks for, frame included
 };
 
-// The one place that runs event handlers: an exception a handler throws is reported by
-// Application->HandleException and goes no further, so nothing is thrown through the toolkit.
+// The one place that runs the handlers of the events the toolkit delivers (clicks): an exception
+// a handler throws is reported by Application->HandleException and goes no further, so nothing
+// is thrown through the toolkit. (OnCreate is run by CreateForm, not by the toolkit; what it
+// throws goes to CreateForm's caller.)
 void CallEvent(const TNotifyEvent& event, TObject* Sender) noexcept;
 
 // The window a control of Owner is placed in.
