@@ -6,19 +6,33 @@
 
 // Nodes freed by a thread are kept for its next pushes: listing a queue copies it and moves every
 // record through a second queue, and without the cache that is three allocations and three frees
-// a record. AddressSanitizer must see every node freed, so it gets plain new and delete.
+// a record. Under AddressSanitizer a kept node is poisoned until it is handed out again, so that
+// a use after its release is still caught, as it is for a node given back to the allocator.
 #if defined(__SANITIZE_ADDRESS__)
-#define DQ_NODE_CACHE 0
+#define DQ_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define DQ_NODE_CACHE 0
+#define DQ_ASAN 1
 #endif
 #endif
-#ifndef DQ_NODE_CACHE
-#define DQ_NODE_CACHE 1
+
+#ifdef DQ_ASAN
+#include <sanitizer/asan_interface.h>
 #endif
 
 namespace {
+
+// A kept node is off limits until it is handed out again; outside AddressSanitizer, nothing.
+[[gnu::always_inline]] inline void poison([[maybe_unused]] node* n) {
+#ifdef DQ_ASAN
+  ASAN_POISON_MEMORY_REGION(n, sizeof *n);
+#endif
+}
+[[gnu::always_inline]] inline void unpoison([[maybe_unused]] node* n) {
+#ifdef DQ_ASAN
+  ASAN_UNPOISON_MEMORY_REGION(n, sizeof *n);
+#endif
+}
 
 // A walk along a list waits for each node before it knows where the next one is. Nodes made one
 // after another mostly lie one after another in memory, a fixed stride apart, so a hint a few
@@ -31,8 +45,6 @@ constexpr std::uintptr_t kAhead = 16;
   const auto to = reinterpret_cast<std::uintptr_t>(next);
   __builtin_prefetch(reinterpret_cast<const void*>(to + (to - from) * kAhead));
 }
-
-#if DQ_NODE_CACHE
 
 // A thread's free nodes, linked through next. A node is kept only while the cache is smaller than
 // the number of nodes the thread has in use, so the queues of a thread take at most twice the
@@ -52,6 +64,7 @@ constexpr std::ptrdiff_t kClosed = PTRDIFF_MIN / 2;
 
 void drain() {
   while (node* n = cache.free) {
+    unpoison(n);
     cache.free = n->next;
     delete n;
   }
@@ -84,6 +97,7 @@ struct Drain {
   node* n = cache.free;
   if (n == nullptr) [[unlikely]]
     return take_new();
+  unpoison(n);
   cache.free = n->next;
   fetch_ahead(n, cache.free);
   --cache.count;
@@ -100,6 +114,7 @@ struct Drain {
   --cache.live;
   if (cache.count < cache.live) [[likely]] {
     n->next = cache.free;
+    poison(n);
     cache.free = n;
     if (cache.count++ == 0 && !cache.armed) [[unlikely]]
       arm();
@@ -107,13 +122,6 @@ struct Drain {
   }
   give_back(n);
 }
-
-#else
-
-node* take() { return new node; }  // throws std::bad_alloc before anything changes
-void give(node* n) { delete n; }
-
-#endif
 
 // A node holding the record of fields, linked to nothing.
 node* new_node(const node& fields) {

@@ -15,6 +15,14 @@
 #include <string_view>
 #include <tuple>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// From the sanitizer's allocator interface: calls the hooks after every allocation and before
+// every free; both must be given.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                         void (*free_hook)(const volatile void*));
+#endif
+
 namespace {
 
 // A record with both text fields NUL-padded to full width.
@@ -456,5 +464,48 @@ TEST_P(QueueRandom, MatchesDequeModelAcrossAllOperationsAndCopies) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, QueueRandom, testing::Values(1u, 2u, 3u, 20240601u, 0xC0FFEEu));
+
+#if defined(__SANITIZE_ADDRESS__)
+// Nodes the queue keeps for its next pushes are off limits while kept: under AddressSanitizer a
+// read of one is caught, as a read of a node given back to the allocator would be.
+
+// The nodes allocated while recording, in order; the sanitizer's allocator reports each.
+constexpr int kMaxMade = 8;
+const volatile void* made[kMaxMade];
+int made_count = 0;
+bool recording = false;
+void on_malloc(const volatile void* p, std::size_t size) {
+  if (recording && size == sizeof(node) && made_count < kMaxMade) made[made_count++] = p;
+}
+void on_free(const volatile void*) {}
+
+bool poisoned(const volatile void* p) {
+  const auto* bytes = static_cast<const volatile char*>(p);
+  return __asan_address_is_poisoned(bytes) && __asan_address_is_poisoned(bytes + sizeof(node) - 1);
+}
+
+TEST(QueueNodeCache, KeptNodeIsPoisonedUntilHandedOutAgain) {
+  static const bool hooked = __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free) != 0;
+  ASSERT_TRUE(hooked);
+  made_count = 0;
+  recording = true;
+  other q;
+  q.push(rec("a", "x", 1, 1));
+  q.push(rec("b", "x", 2, 2));
+  q.push(rec("c", "x", 3, 3));
+  recording = false;
+  ASSERT_EQ(made_count, 3) << "a push that made no node: nodes were kept from an earlier test";
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(poisoned(made[i])) << "node " << i;
+
+  EXPECT_EQ(q.pop().zena, 1);  // the front node is kept: two are still in use
+  ASSERT_TRUE(poisoned(made[0]));
+  EXPECT_FALSE(poisoned(made[1]));
+  EXPECT_DEATH((void)static_cast<const volatile node*>(made[0])->zena, "use-after-poison");
+
+  q.push(rec("d", "x", 4, 4));  // takes the kept node back
+  EXPECT_FALSE(poisoned(made[0]));
+  EXPECT_EQ(static_cast<const volatile node*>(made[0])->zena, 4);
+}
+#endif
 
 }  // namespace
