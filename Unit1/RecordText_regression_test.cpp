@@ -1,9 +1,9 @@
 // What the fuzzers found in the record's text fields (fuzz/fuzz_recordtext), kept as fixed cases.
 //
 // glibc's iconv drops the tag characters U+E0000..U+E007F on the way to Windows-1251 instead of
-// refusing them, so a text with one was kept without it, and a ten-character text with one got in.
-// Found as the input "t\0\0\0", which read as a code point is U+E0000. The same texts typed into
-// the window are rows of Commands_test.cpp's refused adds.
+// refusing them: unless the fields refuse such a text themselves, it is kept without them, and a
+// ten-character text with one gets in. Found as the input "t\0\0\0", which read as a code point
+// is U+E0000. The same texts typed into the window are rows of Commands_test.cpp's refused adds.
 
 #include <gtest/gtest.h>
 

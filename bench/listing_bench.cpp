@@ -228,8 +228,8 @@ void Click(benchmark::State& state, const ClickKind& kind) {
   load(n);
   std::vector<double> samples, floors;
   for (auto _ : state) {
-    // A floor sample right before each click: this machine's cores run up to twice as slow at
-    // times, and the two see it alike.
+    // A floor sample right before each click: this machine's cores run slower at times, whenever
+    // something else shares them, and the two see it alike.
     floors.push_back(floor_sample(n));
     const Clock::time_point start = Clock::now();
     click(kind);

@@ -65,8 +65,8 @@ std::size_t size_of(const benchmark::State& state) {
   return static_cast<std::size_t>(state.range(0));
 }
 
-// PauseTiming costs about two microseconds here, a fifth of pushing a thousand records onto a
-// deque, so setup and teardown are kept out by timing the measured part by hand.
+// PauseTiming costs a good part of what the smallest runs time (bench/README.md), so setup and
+// teardown are kept out by timing the measured part by hand.
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) {

@@ -4,9 +4,9 @@
 # beside a bare Qt window (offscreen and under Xvfb), and peak memory at a million records.
 # Everything lands in build/bench-results/; summary.md there is the table bench/README.md shows.
 #
-# A run takes about ten minutes. This machine's cores run up to twice as slow at times, when
-# something else shares them, so the listing benchmarks run DQ_BENCH_RUNS times (3 unless set)
-# and each figure is kept from its least disturbed run.
+# This machine's cores run slower at times, whenever something else shares them, so the listing
+# benchmarks run DQ_BENCH_RUNS times (3 unless set) and each figure is kept from its least
+# disturbed run; how long a run takes is in bench/README.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)

@@ -37,7 +37,7 @@ namespace {
 // A walk along a list waits for each node before it knows where the next one is. Nodes made one
 // after another mostly lie one after another in memory, a fixed stride apart, so a hint a few
 // nodes further on the same stride lets those loads overlap; a wrong guess costs one wasted
-// fetch, never a fault. With 10^5 records this makes a walk about three times as fast here.
+// fetch, never a fault.
 constexpr std::uintptr_t kAhead = 16;
 
 [[gnu::always_inline]] inline void fetch_ahead(const node* n, const node* next) {

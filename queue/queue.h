@@ -7,7 +7,7 @@
 // One hard disk, copied whole wherever it goes. Aligned to 16 bytes, so that its 28 bytes of
 // fields fill two halves of 16: a copy is then two loads and two stores that line up with the
 // copy before it, where 28 bytes would be copied as two overlapping halves whose loads have to
-// wait for the stores before them. Aligned, a pop and a push take about 40 % less time.
+// wait for the stores before them. Pops and pushes copy records all the time.
 struct alignas(16) vint {
   char firma[10];        // firm, NUL-terminated, at most 9 bytes of text
   char marka[10];        // model, NUL-terminated, at most 9 bytes of text

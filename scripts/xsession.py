@@ -342,7 +342,7 @@ class XSession(Session):
     def click(self, rect):
         """A left click in the middle of rect, (left, top, width, height) in the window's client area."""
         left, top, width, height = rect
-        # No --sync: a move to where the pointer already is would wait ~15 s for motion.
+        # No --sync: a move to where the pointer already is waits for motion until xdotool gives up.
         self.xdotool("mousemove", "--window", self.window_id, left + width // 2, top + height // 2, "click", "1")
 
     def exit_by_button(self):

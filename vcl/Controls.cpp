@@ -13,7 +13,7 @@ QWidget* ParentWindow(TComponent* Owner) {
 QFont ToQFont(const TFont& font) {
   // Nothing here has the family the layouts ask for; Liberation Sans has its metrics. Named
   // directly rather than as a substitute: asked for a family it lacks, the toolkit first has
-  // fontconfig sort every font for fallbacks, which costs start-up a few milliseconds.
+  // fontconfig sort every font for fallbacks, which start-up would wait for.
   const std::string_view name(font.Name);
   QFont f(name == "MS Sans Serif" ? QStringLiteral("Liberation Sans") : QString::fromUtf8(name));
   // Below zero the height is in pixels, as the layout gives it; above zero in points.

@@ -1,6 +1,6 @@
 // Build tool: draws the program's SVG icon at the sizes its windows offer, as C++ arrays of
 // pixels for WindowIcon.h. Drawn at build time, the icon costs the program's start-up nothing:
-// drawing the SVG there loaded Qt's SVG plugin, 2.5 ms offscreen and 6 ms on X11.
+// drawing the SVG there would load Qt's SVG plugin.
 //   icon_pixels SVG OUT.cpp
 
 #include <QGuiApplication>
