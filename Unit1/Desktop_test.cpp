@@ -25,7 +25,8 @@ TEST_F(FormTest, WindowGoesWithTheInstalledEntryAndIcon) {
     SCOPED_TRACE(size);
     const QImage want = installed.pixmap(size).toImage();
     const QImage got = shown.pixmap(size).toImage();
-    ASSERT_FALSE(want.isNull()) << "the icon cannot be drawn: is the SVG plugin (libqt6svg6) installed?";
+    ASSERT_FALSE(want.isNull()) << "the icon cannot be drawn: is Qt's SVG plugin installed "
+                                   "(libqt6svg6 on Debian 12, qt6-svg-plugins on 13)?";
     EXPECT_EQ(got.convertToFormat(QImage::Format_ARGB32), want.convertToFormat(QImage::Format_ARGB32));
   }
 }

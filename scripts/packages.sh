@@ -1,22 +1,30 @@
-# The Debian packages the project needs, in one place.
+# The Debian packages the project needs, in one place, for Debian 12 (bookworm) and 13 (trixie).
 # Sourced by scripts/setup.sh; each group is installed only by the scripts that need it.
+
+# Where a package differs between the releases, the one of the release this runs on. Qt's SVG
+# image plugin comes with the library on Debian 12; from Debian 13 on it is a package of its own.
+case "$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")" in
+  bookworm) SVG_PLUGIN=libqt6svg6 ;;
+  *) SVG_PLUGIN=qt6-svg-plugins ;;
+esac
 
 # To build and run the program.
 RUN_PACKAGES=(
   cmake make g++ pkg-config
   qt6-base-dev
   fonts-liberation2
-  libqt6svg6  # draws the window icon into the build (vcl/internal/icon_pixels.cpp)
+  "$SVG_PLUGIN"  # draws the window icon into the build (vcl/internal/icon_pixels.cpp)
+  qt6-wayland  # a native Wayland client on a Wayland desktop, rather than through XWayland
 )
 
 # To build and run every test and benchmark.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils
-  clang libclang-rt-14-dev valgrind
+  clang libclang-rt-dev valgrind  # libclang-rt-dev: the sanitizer runtimes of the release's clang
   # app/e2e_test.py: the window system's close request, and the form read over the accessibility bus
   python3-xlib python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin
-  dpkg-dev file desktop-file-utils appstream libqt6svg6  # desktop/: the .deb and its checks; the installed icon
+  dpkg-dev file desktop-file-utils appstream "$SVG_PLUGIN"  # desktop/: the .deb and its checks; the installed icon
   qt6-gtk-platformtheme qt6ct  # app/theme_e2e.py: the window under GNOME's Adwaita:dark and qt6ct's darker palette
   openbox  # desktop/desktop_e2e.py: the window framed by a real window manager
   weston qt6-wayland  # desktop/desktop_e2e.py: the program as a native client of a Wayland compositor

@@ -25,7 +25,9 @@ int main(int argc, char** argv) {
     // As the SVG icon engine draws it for a window, so that both give the same pixels.
     const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.size() != QSize(size, size)) {
-      std::fprintf(stderr, "icon_pixels: cannot draw %s at %dx%d; is the SVG plugin (libqt6svg6) installed?\n",
+      std::fprintf(stderr,
+                   "icon_pixels: cannot draw %s at %dx%d; is Qt's SVG plugin installed "
+                   "(libqt6svg6 on Debian 12, qt6-svg-plugins on 13)?\n",
                    argv[1], size, size);
       return 1;
     }
