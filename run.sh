@@ -7,7 +7,14 @@ echo "Checking the packages the program needs..."
 scripts/setup.sh run
 
 echo "Building build/app/diskqueue..."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# build/ is test.sh's normal build too, with the same compile options (warnings are errors), so that
+# whichever of the two runs second reuses what the first compiled. Made here first, it leaves out the
+# tests and benchmarks, which need the test packages; test.sh turns them on.
+if [ -f build/CMakeCache.txt ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+else
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDQ_WERROR=ON -DDQ_TESTS=OFF -DDQ_BENCH=OFF >/dev/null
+fi
 cmake --build build --target diskqueue -j"$(nproc)"
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

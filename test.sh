@@ -27,8 +27,9 @@ run_build() {
   ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 600 || status=1
 }
 
-run_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DDQ_SANITIZE=ON -DDQ_BENCH=OFF
+# build/ is also run.sh's, which may have made it without the tests.
+run_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDQ_TESTS=ON -DDQ_BENCH=ON
+run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DDQ_SANITIZE=ON -DDQ_TESTS=ON -DDQ_BENCH=OFF
 
 # ---- Fuzzing -------------------------------------------------------------------------------------
 # The parts that need no toolkit (queue, StrToInt, the record's text fields) under libFuzzer with
