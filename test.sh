@@ -5,6 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 
+fuzz_seconds=${DQ_FUZZ_SECONDS:-60}
+case "$fuzz_seconds" in
+  ''|*[!0-9]*|0) echo "test.sh: DQ_FUZZ_SECONDS must be a whole number of seconds, not '$fuzz_seconds'" >&2; exit 2 ;;
+esac
+
 scripts/setup.sh run test
 
 jobs=$(nproc)
@@ -34,11 +39,11 @@ run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DDQ_SANITIZE=ON -DDQ_TESTS=ON -DD
 # ---- Fuzzing -------------------------------------------------------------------------------------
 # The parts that need no toolkit (queue, StrToInt, the record's text fields) under libFuzzer with
 # ASan + UBSan, built by clang++ in a build of their own. Each fuzzer is a CTest test that runs for
-# 60 s from a scratch copy of fuzz/corpus/<fuzzer>; all run at once. A crash or a broken property
-# is written to build-fuzz/fuzz/runs/<fuzzer>/artifacts and fails the run.
+# DQ_FUZZ_SECONDS (60 unless set) from a scratch copy of fuzz/corpus/<fuzzer>; all run at once. A
+# crash or a broken property is written to build-fuzz/fuzz/runs/<fuzzer>/artifacts and fails the run.
 echo "== Build build-fuzz"
 cmake -S . -B build-fuzz -DDQ_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ -DDQ_FUZZ=ON -DDQ_TESTS=OFF \
-  -DDQ_BENCH=OFF >/dev/null
+  -DDQ_BENCH=OFF -DDQ_FUZZ_SECONDS="$fuzz_seconds" >/dev/null
 cmake --build build-fuzz --target fuzzers -j"$jobs"
 echo "== Fuzzers in build-fuzz"
 ctest --test-dir build-fuzz/fuzz --output-on-failure -j"$jobs" --timeout 600 || status=1
