@@ -233,8 +233,9 @@ make_base() {  # make_base RELEASE LOG: the kept minimal root of a release
   else
     echo "[$suite] making a minimal root with debootstrap (once, a few minutes)"
     if ! command -v debootstrap >/dev/null; then
-      DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap >>"$log" 2>&1 ||
-        { echo "[$suite] cannot install debootstrap; see $log" >&2; return 1; }
+      { DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap ||
+        { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap; }
+      } >>"$log" 2>&1 || { echo "[$suite] cannot install debootstrap; see $log" >&2; return 1; }
     fi
     local mirror
     mirror=$(awk '/^URIs:/ { print $2; exit }' /etc/apt/sources.list.d/debian.sources 2>/dev/null)
