@@ -15,6 +15,7 @@ Run it with Debian's /usr/bin/python3: Xlib comes from a Debian package.
 """
 
 import os
+import re
 import struct
 import sys
 import zlib
@@ -117,11 +118,43 @@ def ink_in(shot, rect):
     return contrast(ink, paper), ink, paper
 
 
+# As the qt6ct tool saves it once the darker colour scheme is chosen: every section, fonts included
+# (the platform theme reads an absent font as an empty one, and says so on the terminal). The fonts
+# are the Liberation ones the project installs.
 QT6CT_CONF = """[Appearance]
 color_scheme_path=/usr/share/qt6ct/colors/darker.conf
 custom_palette=true
+standard_dialogs=default
 style=Fusion
+
+[Fonts]
+fixed="Liberation Mono,9,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
+general="Liberation Sans,9,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
+
+[Interface]
+activate_item_on_single_click=1
+buttonbox_layout=0
+cursor_flash_time=1000
+dialog_buttons_have_icons=1
+double_click_interval=400
+gui_effects=@Invalid()
+keyboard_scheme=2
+menus_have_icons=true
+show_shortcuts_in_context_menus=true
+stylesheets=@Invalid()
+toolbutton_style=4
+underline_shortcut=1
+wheel_scroll_lines=3
+
+[Troubleshooting]
+force_raster_widgets=1
+ignored_applications=@Invalid()
 """
+
+# qt6ct 0.10 (Debian 13) qDebug()s every palette and hint it hands Qt, on every desktop that uses
+# it. That is Qt's default logging category, the program's own too: muting it would mute the
+# program, so only these lines of the plugin's are let pass.
+QT6CT_CHATTER = re.compile(r"virtual (const QPalette\*|QVariant) Qt6CTPlatformTheme::(palette|themeHint)\(.*")
 
 
 class Session(XSession):
@@ -144,8 +177,22 @@ class Session(XSession):
             self.env["QT_QPA_PLATFORMTHEME"] = "qt6ct"
             self.env["XDG_CONFIG_HOME"] = config
 
+    def check_quiet(self):
+        """Nothing printed but the qt6ct plugin's own debug lines (see QT6CT_CHATTER)."""
+        text = self.printed()
+        if self.theme == "qt6ct_darker":
+            lines = text.splitlines(keepends=True)
+            text = "".join(line for line in lines if not QT6CT_CHATTER.fullmatch(line.rstrip("\n")))
+            passed = len(lines) - len(text.splitlines())
+            if passed:
+                log(f"{passed} debug lines of qt6ct's let pass")
+        if text:
+            raise Failure(f"the program printed on its terminal:\n{text}")
+
     def start(self):
         self.start_x()
+        # A desktop session always has a session bus; the platform themes look for one.
+        self.start_session_bus()
         self.start_program()
 
     def grab(self, window_id):
