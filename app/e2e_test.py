@@ -87,12 +87,6 @@ class Session(XSession):
         finally:
             d.close()
 
-    def type_into(self, rect, text):
-        self.click(rect)
-        self.xdotool("key", "ctrl+a")
-        self.xdotool("type", "--delay", "12", text)
-
-
 
 # ---- the cases ----
 
@@ -109,27 +103,8 @@ def case_exit_button(s):
     s.exit_by_button()
 
 
-def send_close_request(s):
-    from Xlib import X, display, protocol
-
-    d = display.Display(s.env["DISPLAY"])
-    try:
-        win = d.create_resource_object("window", s.window["id"])
-        wm_protocols = d.intern_atom("WM_PROTOCOLS")
-        wm_delete = d.intern_atom("WM_DELETE_WINDOW")
-        if wm_delete not in (win.get_wm_protocols() or []):
-            raise Failure("the window does not take WM_DELETE_WINDOW in WM_PROTOCOLS")
-        # Exactly what a window manager's close button sends.
-        event = protocol.event.ClientMessage(window=win, client_type=wm_protocols,
-                                             data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
-        win.send_event(event, event_mask=X.NoEventMask)
-        d.sync()
-    finally:
-        d.close()
-
-
 def case_close_request(s):
-    send_close_request(s)
+    s.close_request(s.window["id"])
     s.check_clean_exit("the close request")
 
 
@@ -146,7 +121,7 @@ def case_starts(s):
             s.click(BUTTON5)
             after = f"the exit click of start {i + 1} of {STARTS}"
         else:
-            send_close_request(s)
+            s.close_request(s.window["id"])
             after = f"the close request of start {i + 1} of {STARTS}"
         s.check_clean_exit(after)
     log(f"{STARTS} starts, every one ended with code 0")

@@ -266,25 +266,6 @@ class Session(XSession):
         self.save(shot, name)
         return shot
 
-    def close_request(self, window_id):
-        """What a window manager's close button sends."""
-        from Xlib import X, display, protocol
-
-        d = display.Display(self.env["DISPLAY"])
-        try:
-            win = d.create_resource_object("window", window_id)
-            event = protocol.event.ClientMessage(window=win, client_type=d.intern_atom("WM_PROTOCOLS"),
-                                                 data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
-            win.send_event(event, event_mask=X.NoEventMask)
-            d.sync()
-        finally:
-            d.close()
-
-    def type_into(self, rect, text):
-        self.click(rect)
-        self.xdotool("key", "ctrl+a")
-        self.xdotool("type", "--delay", "12", text)
-
 
 def runs(flags):
     """(start, end) of each run of true flags."""

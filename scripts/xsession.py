@@ -345,6 +345,30 @@ class XSession(Session):
         # No --sync: a move to where the pointer already is waits for motion until xdotool gives up.
         self.xdotool("mousemove", "--window", self.window_id, left + width // 2, top + height // 2, "click", "1")
 
+    def type_into(self, rect, text):
+        """Replaces the text of the edit at rect with text, typed key by key."""
+        self.click(rect)
+        self.xdotool("key", "ctrl+a")
+        self.xdotool("type", "--delay", "12", text)
+
+    def close_request(self, window_id):
+        """Sends window_id exactly what a window manager's close button sends."""
+        from Xlib import X, display, protocol
+
+        d = display.Display(self.env["DISPLAY"])
+        try:
+            win = d.create_resource_object("window", window_id)
+            wm_protocols = d.intern_atom("WM_PROTOCOLS")
+            wm_delete = d.intern_atom("WM_DELETE_WINDOW")
+            if wm_delete not in (win.get_wm_protocols() or []):
+                raise Failure(f"window 0x{window_id:x} does not take WM_DELETE_WINDOW in WM_PROTOCOLS")
+            event = protocol.event.ClientMessage(window=win, client_type=wm_protocols,
+                                                 data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
+            win.send_event(event, event_mask=X.NoEventMask)
+            d.sync()
+        finally:
+            d.close()
+
     def exit_by_button(self):
         self.click(BUTTON5)
         self.check_clean_exit("the exit click")
