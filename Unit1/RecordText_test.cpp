@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "TestText.h"
 #include "Unit1_test_support.h"
 
 namespace {
@@ -63,10 +64,6 @@ struct Pasted {
   const char* refusal = nullptr;  // for a refused text: what the message says after the field's name
   friend void PrintTo(const Pasted& c, std::ostream* os) { *os << c.name; }
 };
-
-#define BREVE "\xCC\x86"      // U+0306
-#define DIAERESIS "\xCC\x88"  // U+0308
-#define ACUTE "\xCC\x81"      // U+0301
 
 class PastedTextTest : public ::testing::TestWithParam<Pasted> {};
 

@@ -144,13 +144,6 @@ struct NormalCase {
   friend void PrintTo(const NormalCase& c, std::ostream* os) { *os << c.name; }
 };
 
-// The combining marks used below, as UTF-8.
-#define BREVE "\xCC\x86"      // U+0306
-#define DIAERESIS "\xCC\x88"  // U+0308
-#define ACUTE "\xCC\x81"      // U+0301
-#define DOT_BELOW "\xCC\xA3"  // U+0323
-#define CIRCUMFLEX "\xCC\x82" // U+0302
-
 class NormalizeNFCTest : public ::testing::TestWithParam<NormalCase> {};
 
 TEST_P(NormalizeNFCTest, ComposesWhatUnicodeComposesAndLeavesTheRest) {

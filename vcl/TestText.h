@@ -7,6 +7,14 @@
 #include <string>
 #include <string_view>
 
+// Combining marks as UTF-8, to be written after a base letter inside a literal: "и" BREVE is й
+// spelt as two code points, the way some programs copy it.
+#define BREVE "\xCC\x86"       // U+0306
+#define DIAERESIS "\xCC\x88"   // U+0308
+#define ACUTE "\xCC\x81"       // U+0301
+#define DOT_BELOW "\xCC\xA3"   // U+0323
+#define CIRCUMFLEX "\xCC\x82"  // U+0302
+
 namespace testing_vcl {
 
 // The UTF-8 of one code point: c below U+110000 and no surrogate.
