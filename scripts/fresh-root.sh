@@ -232,11 +232,6 @@ make_base() {  # make_base RELEASE LOG: the kept minimal root of a release
     cp -a "$shared_bases/base-$suite" "$base.new" || return 1
   else
     echo "[$suite] making a minimal root with debootstrap (once, a few minutes)"
-    if ! command -v debootstrap >/dev/null; then
-      { DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap ||
-        { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap; }
-      } >>"$log" 2>&1 || { echo "[$suite] cannot install debootstrap; see $log" >&2; return 1; }
-    fi
     local mirror
     mirror=$(awk '/^URIs:/ { print $2; exit }' /etc/apt/sources.list.d/debian.sources 2>/dev/null)
     [ -n "$mirror" ] || mirror=$(awk '/^deb / { print $2; exit }' /etc/apt/sources.list 2>/dev/null)
@@ -295,6 +290,21 @@ one_release() {
   ns=
   return $rc
 }
+
+# Before the releases start side by side: two apt-gets at once would fight over dpkg's lock.
+need_debootstrap=false
+for suite in "${releases[@]}"; do
+  [ -x "$state/base-$suite/bin/bash" ] || [ -x "$shared_bases/base-$suite/bin/bash" ] || need_debootstrap=true
+done
+if $need_debootstrap && ! command -v debootstrap >/dev/null; then
+  echo "fresh-root.sh: installing debootstrap"
+  # Waits for a dpkg lock that something else on the machine holds, rather than failing at once.
+  apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"; }
+  { apt_get install -y -q --no-install-recommends debootstrap ||
+    { apt_get update -q && apt_get install -y -q --no-install-recommends debootstrap; }
+  } >"$state/debootstrap-install.log" 2>&1 ||
+    { tail -n 5 "$state/debootstrap-install.log" >&2; echo "fresh-root.sh: cannot install debootstrap" >&2; exit 1; }
+fi
 
 start=$SECONDS
 pids=()

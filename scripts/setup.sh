@@ -36,8 +36,11 @@ fi
 
 echo "Installing missing packages: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-if ! "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+# Waits for dpkg's lock while something else holds it (an update running in the background),
+# rather than failing at once.
+apt_get() { "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 "$@"; }
+if ! apt_get install -y -q --no-install-recommends "${missing[@]}"; then
   # A fresh machine has no package lists yet.
-  "${as_root[@]}" apt-get update -q
-  "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  apt_get update -q
+  apt_get install -y -q --no-install-recommends "${missing[@]}"
 fi
