@@ -98,11 +98,11 @@ class GridView final : public QTableView {
   int mouse_ = 0;  // mouse events being handled
 };
 
-// How a cell is drawn. The current cell of a focused grid gets a ring two pixels wide in the
-// colour of its own text, one pixel in from the grid lines so that the cell's own background
-// frames it on both sides: it stands out as much as the cell's text does, under any palette.
-// A selection in a grid without the focus is the cell as unselected, framed in the selection
-// colour: still seen, and plainly not where the keys go.
+// How a cell is drawn. The current cell of a focused grid gets a ring in the colour of its own
+// text, one pixel in from the grid lines and one pixel clear of the text, so that the cell's own
+// background frames it on both sides: it stands out as much as the cell's text does, under any
+// palette. A selection in a grid without the focus is the cell as unselected, framed in the
+// selection colour: still seen, and plainly not where the keys go.
 class CellDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -114,13 +114,16 @@ class CellDelegate final : public QStyledItemDelegate {
     const bool selected = o.state & QStyle::State_Selected;
     const bool current = o.state & QStyle::State_HasFocus;
     o.state &= ~QStyle::State_HasFocus;  // the style's own focus frame is too faint to see
-    if (selected && !focused) o.state &= ~QStyle::State_Selected;
+    if (selected && !focused) {
+      o.state &= ~QStyle::State_Selected;
+      painter->fillRect(option.rect, option.palette.brush(QPalette::Base));  // the view filled it as selected
+    }
     QStyledItemDelegate::paint(painter, o, index);
     const QRect inside = option.rect.adjusted(1, 1, -1, -1);
     if (selected && !focused) {
       Outline(*painter, option.rect, 2, option.palette.color(QPalette::Highlight));
     } else if (current && focused) {
-      Outline(*painter, inside, 2, option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+      Outline(*painter, inside, 1, option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     }
   }
 };
@@ -140,7 +143,7 @@ class CornerAsHeading final : public QObject {
     if (corner->isActiveWindow()) option.state |= QStyle::State_Active;
     option.palette.setCurrentColorGroup(corner->isActiveWindow() ? QPalette::Active : QPalette::Inactive);
     option.rect = corner->rect();
-    option.position = QStyleOptionHeader::OnlyOneSection;
+    option.position = QStyleOptionHeader::Beginning;  // with the line that ends a heading
     option.orientation = Qt::Horizontal;
     QPainter painter(corner);
     corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
