@@ -205,6 +205,13 @@ const ScrollCase kCases[] = {
     {"end_10", 10, [] { Key(Qt::Key_End); }, 1, 2},
     {"right_to_price_30", 30, [] { for (int i = 0; i < 3; ++i) Key(Qt::Key_Right); }, 1, 2},
     {"end_then_home_30", 30, [] { Key(Qt::Key_End); Key(Qt::Key_Home); }, 1, 1},
+    // End on the price cell a click left half in view shows all of it.
+    {"click_price_then_end_10", 10,
+     [] {
+       QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, ShownPartOf(4, 1));
+       Key(Qt::Key_End);
+     },
+     1, 2},
     // To the bottom: the top row in view starts right under the headings.
     {"ctrl_end_10", 10, [] { Key(Qt::Key_End, Qt::ControlModifier); }, kLastTop10, 2},
     {"ctrl_end_30", 30, [] { Key(Qt::Key_End, Qt::ControlModifier); }, kLastTop30, 2},

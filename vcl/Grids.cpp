@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
@@ -51,6 +52,20 @@ class GridView final : public QTableView {
   void updateGeometries() override {
     QTableView::updateGeometries();
     to_whole_sections();
+  }
+
+  // A move key brings the current cell wholly into view, also when it cannot move further: End on
+  // the price cell a click left half under the scroll bar shows all of it.
+  void keyPressEvent(QKeyEvent* e) override {
+    QTableView::keyPressEvent(e);
+    switch (e->key()) {
+      case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+      case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
+        if (currentIndex().isValid()) scrollTo(currentIndex(), EnsureVisible);
+        break;
+      default:
+        break;
+    }
   }
 
   void mousePressEvent(QMouseEvent* e) override { by_mouse([&] { QTableView::mousePressEvent(e); }); }
