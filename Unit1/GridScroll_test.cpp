@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -132,6 +133,39 @@ QPoint ShownPartOf(int col, int row) {
   return cell.center();
 }
 
+// Whether the grid's headers move within the time Qt waits before it scrolls a clicked cell
+// into view (the double-click time, and a little).
+bool MovesAfterAClick(int h, int v) {
+  QTableView* view = View();
+  return QTest::qWaitFor([&] { return view->horizontalHeader()->offset() != h || view->verticalHeader()->offset() != v; },
+                         QApplication::doubleClickInterval() + 300);
+}
+
+// A left click on what shows of the cell at col, row; the grid is then left the time it would
+// take to scroll the cell into view.
+void Click(int col, int row) {
+  QTableView* view = View();
+  const int h = view->horizontalHeader()->offset(), v = view->verticalHeader()->offset();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, ShownPartOf(col, row));
+  (void)MovesAfterAClick(h, v);
+}
+
+// A click a pixel from the edge of the cells' area that the cell at col, row reaches, the pointer
+// moving one pixel while the button is down; released once the view would have scrolled, or
+// half a second after.
+void NudgedClick(int col, int row) {
+  QTableView* view = View();
+  QWidget* port = view->viewport();
+  const QRect cell = view->visualRect(view->model()->index(row - 1, col - 1)) & port->rect();
+  const QPoint at(std::min(cell.right(), port->width() - 2), std::min(cell.bottom(), port->height() - 2));
+  const int h = view->horizontalHeader()->offset(), v = view->verticalHeader()->offset();
+  QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseMove(port, at - QPoint(1, 1));
+  (void)MovesAfterAClick(h, v);
+  QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, at - QPoint(1, 1));
+  (void)MovesAfterAClick(h, v);
+}
+
 void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QTest::keyClick(View(), Qt::Key(key), modifiers);
 }
@@ -197,10 +231,13 @@ constexpr int kLastTop10 = 12 - 9, kLastTop30 = 32 - 9;
 
 const ScrollCase kCases[] = {
     // A click on the price column, which the scroll bar half covers, selects the cell where it is.
-    {"click_price_10", 10, [] { QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, ShownPartOf(4, 1)); }, 1, 1},
-    {"click_price_30", 30, [] { QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, ShownPartOf(4, 5)); }, 1, 1},
+    {"click_price_10", 10, [] { Click(4, 1); }, 1, 1},
+    {"click_price_30", 30, [] { Click(4, 5); }, 1, 1},
+    // A hand that clicks moves a little while the button is down, here near the scroll bar.
+    {"click_nudged_at_the_bar_30", 30, [] { NudgedClick(4, 1); }, 1, 1},
+    {"click_nudged_at_the_bottom_30", 30, [] { NudgedClick(2, 9); }, 1, 1},
     // So does a click on the row the bottom edge cuts.
-    {"click_cut_row_30", 30, [] { QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, ShownPartOf(2, 10)); }, 1, 1},
+    {"click_cut_row_30", 30, [] { Click(2, 10); }, 1, 1},
     // The keyboard brings the price column into view, one whole column over.
     {"end_10", 10, [] { Key(Qt::Key_End); }, 1, 2},
     {"right_to_price_30", 30, [] { for (int i = 0; i < 3; ++i) Key(Qt::Key_Right); }, 1, 2},
@@ -208,7 +245,7 @@ const ScrollCase kCases[] = {
     // End on the price cell a click left half in view shows all of it.
     {"click_price_then_end_10", 10,
      [] {
-       QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, ShownPartOf(4, 1));
+       Click(4, 1);
        Key(Qt::Key_End);
      },
      1, 2},
@@ -223,7 +260,7 @@ const ScrollCase kCases[] = {
     {"ctrl_end_then_click_30", 30,
      [] {
        Key(Qt::Key_End, Qt::ControlModifier);
-       QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, ShownPartOf(2, kLastTop30 + 2));
+       Click(2, kLastTop30 + 2);
      },
      kLastTop30, 2},
 };

@@ -4,8 +4,9 @@
 Usage: keys_e2e.py PROGRAM CASE, CASE one of:
   enter  Tab to "добавить", Return and keypad Enter each add one record; the same keys typed into
          the fields add nothing
-  grid   ten records, so that the grid's scroll bar shows; a click on the price column that the
-         bar half covers, then End, then Ctrl+End: the grid scrolls by whole columns and rows only
+  grid   ten records, so that the grid's scroll bar shows; clicks on the price column that the
+         bar half covers, one of them moving a pixel while the button is down, then End, then
+         Ctrl+End: the clicks move nothing, the keys scroll by whole columns and rows only
 
 Keys and clicks are xdotool's; the form is read over the accessibility bus, as a screen reader
 reads it, and the grid's lines on the X server's pixels. Run it with Debian's /usr/bin/python3.
@@ -151,13 +152,34 @@ def case_grid(s):
         return all(c["x"] >= CELLS_LEFT and c["y"] >= CELLS_TOP for row in st["cells"] for c in row
                    if c["x"] + c["w"] > CELLS_LEFT and c["y"] + c["h"] > CELLS_TOP and c["y"] < CELLS_BOTTOM)
 
+    def moves():
+        """Whether the grid scrolls within a second: Qt scrolls a clicked cell into view once the
+        time for a double click has passed."""
+        try:
+            wait_until("the grid moves", lambda: firma_x(s.grid.read()) != CELLS_LEFT, 1)
+            return True
+        except Failure:
+            return False
+
     # The price column, half under the scroll bar: the click selects its cell and moves nothing.
     s.xdotool("mousemove", "--window", s.window_id, 720, CELLS_TOP + 12, "click", "1")
     s.expect("the click selected the first price cell", lambda st: st["cells"][0][3]["selected"])
+    moved = moves()
     state = s.grid.read()
-    if firma_x(state) != CELLS_LEFT or s.lines() != whole:
+    if moved or firma_x(state) != CELLS_LEFT or s.lines() != whole:
         raise Failure(f"the click moved the grid: firma at x = {firma_x(state)}, lines at {s.lines()}")
     log(f"after the click: firma at x = {firma_x(state)}, lines at {s.lines()}")
+    # As a hand clicks: the pointer moves a pixel while the button is down, here by the scroll bar.
+    s.xdotool("mousemove", "--window", s.window_id, 750, CELLS_TOP + 25 + 12, "mousedown", "1")
+    s.xdotool("mousemove_relative", "--", "-1", "0")
+    moved = moves()
+    s.xdotool("mouseup", "1")
+    s.expect("the nudged click selected the second price cell", lambda st: st["cells"][1][3]["selected"])
+    moved = moves() or moved
+    state = s.grid.read()
+    if moved or firma_x(state) != CELLS_LEFT or s.lines() != whole:
+        raise Failure(f"the nudged click moved the grid: firma at x = {firma_x(state)}, lines at {s.lines()}")
+    log(f"after a click nudged by a pixel: firma at x = {firma_x(state)}, lines at {s.lines()}")
 
     s.key("End")
     s.expect("End scrolled one whole column over", lambda st: firma_x(st) == CELLS_LEFT - 81 and whole_cells(st))

@@ -35,7 +35,8 @@ void Outline(QPainter& p, const QRect& rect, int width, const QColor& colour) {
 // in view always start right under the headings, never cut. The toolkit lines the last row up
 // with the bottom edge (and the last column with the right edge) once the scroll bar reaches its
 // end, which cuts the top row in half; that is undone here. A mouse click on a cell that is only
-// partly in view selects it where it is: only the keyboard scrolls a cell into view.
+// partly in view selects it where it is: only the keyboard scrolls a cell into view. (The toolkit
+// scrolls a clicked cell into view from a timer, once the time for a double click has passed.)
 class GridView final : public QTableView {
  public:
   using QTableView::QTableView;
@@ -74,6 +75,9 @@ class GridView final : public QTableView {
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     by_mouse([&] { QTableView::mouseDoubleClickEvent(e); });
   }
+  // The timers a click starts: the one that would scroll the clicked cell into view, and the one
+  // that scrolls while a selection is dragged past the edge (by the scroll bars, not scrollTo).
+  void timerEvent(QTimerEvent* e) override { by_mouse([&] { QTableView::timerEvent(e); }); }
 
   // The cells' look follows the focus: a selected cell reads otherwise once the grid has lost it.
   void focusInEvent(QFocusEvent* e) override {
@@ -110,7 +114,7 @@ class GridView final : public QTableView {
     if (moved) viewport()->update();
   }
 
-  int mouse_ = 0;  // mouse events being handled
+  int mouse_ = 0;  // mouse events or the view's timers being handled
 };
 
 // How a cell is drawn. The current cell of a focused grid gets a ring in the colour of its own
