@@ -23,11 +23,9 @@ struct Key {
   friend void PrintTo(const Key& k, std::ostream* os) { *os << k.name; }
 };
 
-const Key kKeys[] = {
-    {"space", Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")},
-    {"return", Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")},
-    {"keypad_enter", Qt::Key_Enter, Qt::KeypadModifier, QStringLiteral("\r")},
-};
+const Key kSpace{"space", Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")};
+const Key kReturn{"return", Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")};
+const Key kKeypadEnter{"keypad_enter", Qt::Key_Enter, Qt::KeypadModifier, QStringLiteral("\r")};
 
 // One key going down, repeats more presses as the keyboard sends them while it is held, then up.
 void Hold(QWidget* w, const Key& k, int repeats) {
@@ -62,9 +60,10 @@ TEST_P(ButtonKeyTest, EachPressRunsTheCommandOnceAndAHeldKeyOnce) {
 }
 
 // Return and Enter in every field, and in the grid, run no command.
-TEST_P(ButtonKeyTest, ReturnInAFieldOrTheGridPressesNothing) {
+class FieldKeyTest : public FormTest, public ::testing::WithParamInterface<Key> {};
+
+TEST_P(FieldKeyTest, ReturnInAFieldOrTheGridPressesNothing) {
   const Key& k = GetParam();
-  if (k.key == Qt::Key_Space) GTEST_SKIP() << "Space types a blank into a field";
   Add(kWd);
   testing_vcl::Type(Form1->Edit5, "2500");  // a search would change the result labels
   for (TControl* c : std::initializer_list<TControl*>{Form1->Edit1, Form1->Edit2, Form1->Edit3, Form1->Edit4,
@@ -80,7 +79,9 @@ TEST_P(ButtonKeyTest, ReturnInAFieldOrTheGridPressesNothing) {
   EXPECT_TRUE(errors_.messages().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ButtonKeyTest, ::testing::ValuesIn(kKeys),
-                         [](const ::testing::TestParamInfo<Key>& info) { return std::string(info.param.name); });
+std::string NameOf(const ::testing::TestParamInfo<Key>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Keys, ButtonKeyTest, ::testing::Values(kSpace, kReturn, kKeypadEnter), NameOf);
+INSTANTIATE_TEST_SUITE_P(Keys, FieldKeyTest, ::testing::Values(kReturn, kKeypadEnter), NameOf);
 
 }  // namespace
