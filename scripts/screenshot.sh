@@ -36,7 +36,8 @@ done
 [ -s "$tmp/display" ] || { echo "Xvfb did not start: $(cat "$tmp/xvfb.log")" >&2; exit 1; }
 DISPLAY=":$(head -n 1 "$tmp/display")"
 export DISPLAY XDG_RUNTIME_DIR="$tmp/runtime"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# The picture shows the program as it looks by default, whatever style or theme this desktop names.
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_STYLE_OVERRIDE QT_QPA_PLATFORMTHEME
 
 # A session bus of its own, as on a desktop; without one the toolkit autolaunches one that stays.
 dbus-run-session -- "$build/app/diskqueue" >"$tmp/program.log" 2>&1 &
