@@ -4,10 +4,12 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QTest>
 #include <QWidget>
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Unit1_test_support.h"
@@ -120,10 +122,23 @@ TEST_F(FormTest, GridShowsItsHeadingsAndCells) {
   EXPECT_EQ(Name(table->cellAt(1, 3)), "");
 }
 
-// Tab from the grid, where the window starts, to the button, then Space: the command runs.
+// Tab from the grid, where the window starts, to the button, then Space, Return or keypad Enter:
+// the command runs.
 struct SpaceCase;
 
-class SpaceTest : public FormTest, public ::testing::WithParamInterface<SpaceCase> {
+struct KeyToPress {
+  const char* name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  friend void PrintTo(const KeyToPress& k, std::ostream* os) { *os << k.name; }
+};
+const KeyToPress kPressKeys[] = {
+    {"space", Qt::Key_Space, Qt::NoModifier},
+    {"return", Qt::Key_Return, Qt::NoModifier},
+    {"keypad_enter", Qt::Key_Enter, Qt::KeypadModifier},
+};
+
+class SpaceTest : public FormTest, public ::testing::WithParamInterface<std::tuple<SpaceCase, KeyToPress>> {
  public:
   using FormTest::Add;
   using FormTest::Held;
@@ -140,21 +155,21 @@ struct SpaceCase {
 };
 
 
-TEST_P(SpaceTest, SpaceOnTheFocusedButtonRunsItsCommand) {
-  const SpaceCase& c = GetParam();
+TEST_P(SpaceTest, KeyOnTheFocusedButtonRunsItsCommand) {
+  const auto& [c, key] = GetParam();
   c.before(*this);
   errors_.clear();
   WidgetOf(Form1->StringGrid1)->setFocus(Qt::OtherFocusReason);
   for (int i = 0; i < c.tabs; ++i) testing_vcl::PressKey(Qt::Key_Tab);
   ASSERT_EQ(testing_vcl::FocusWidget(), WidgetOf(c.button()));
-  testing_vcl::PressKey(Qt::Key_Space);
+  QTest::keyClick(testing_vcl::FocusWidget(), key.key, key.modifiers);
   c.check();
   EXPECT_TRUE(errors_.messages().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, SpaceTest,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         SpaceCase{"dobavit", 1, [] { return Form1->Button1; }, [](SpaceTest&) {},
                   [] { EXPECT_EQ(SpaceTest::Held(), std::deque<Disk>{kSeagate}); }},
         SpaceCase{"udalit", 6, [] { return Form1->Button2; },
@@ -180,6 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         SpaceCase{"vyhod", 10, [] { return Form1->Button5; }, [](SpaceTest&) {},
                   [] { EXPECT_FALSE(testing_vcl::WindowOf(Form1)->isVisible()); }}),
-    [](const ::testing::TestParamInfo<SpaceCase>& info) { return std::string(info.param.name); });
+                       ::testing::ValuesIn(kPressKeys)),
+    [](const ::testing::TestParamInfo<std::tuple<SpaceCase, KeyToPress>>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The window as it opens: every control at its place with its text and font, the header row,
 // and the Tab chain.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontInfo>
+#include <QProxyStyle>
+#include <QStyle>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +113,20 @@ TEST_F(FormTest, NoButtonIsTheDefaultAndNoCaptionHasAnAccelerator) {
     EXPECT_FALSE(w->autoDefault());
     EXPECT_FALSE(w->text().contains('&'));
   }
+}
+
+// The widget style is the one the user names, by QT_STYLE_OVERRIDE or through qt6ct's style
+// setting, and Fusion when none is named; every control keeps its place and size whatever the
+// style (the tests above run under each, as DQ_EXPECT_STYLE says).
+TEST_F(FormTest, StyleIsTheUsersChoiceElseFusion) {
+  const QString expected = qEnvironmentVariableIsSet("DQ_EXPECT_STYLE") ? qEnvironmentVariable("DQ_EXPECT_STYLE")
+                                                                       : QStringLiteral("fusion");
+  QStyle* style = QApplication::style();
+  // qt6ct hands its style over wrapped in one of its own.
+  if (auto* proxy = qobject_cast<QProxyStyle*>(style); proxy != nullptr && proxy->baseStyle() != nullptr)
+    style = proxy->baseStyle();
+  EXPECT_EQ(style->name().toLower(), expected.toLower());
+  EXPECT_EQ(WidgetOf(Form1->StringGrid1)->style(), QApplication::style());
 }
 
 }  // namespace

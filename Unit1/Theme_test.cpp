@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -144,6 +146,20 @@ QPalette PaletteOf(const std::array<const char*, QPalette::PlaceholderText + 1>&
   return p;
 }
 
+// A palette as qt6ct hands over one of its colour schemes: the active, disabled and inactive
+// colours of each role.
+QPalette PaletteOf(const std::array<const char*, QPalette::PlaceholderText + 1>& active,
+                   const std::array<const char*, QPalette::PlaceholderText + 1>& disabled,
+                   const std::array<const char*, QPalette::PlaceholderText + 1>& inactive) {
+  QPalette p;
+  for (auto [group, colours] : {std::pair{QPalette::Active, &active}, std::pair{QPalette::Disabled, &disabled},
+                                std::pair{QPalette::Inactive, &inactive}})
+    for (int role = 0; role <= QPalette::PlaceholderText; ++role)
+      if (role != QPalette::NoRole)
+        p.setColor(group, QPalette::ColorRole(role), QColor(QString::fromLatin1((*colours)[role])));  // #aarrggbb
+  return p;
+}
+
 struct Theme {
   const char* name;
   QPalette (*palette)();
@@ -166,6 +182,20 @@ const Theme kThemes[] = {
        return PaletteOf({"#ffffff", "#424245", "#979797", "#5e5c5b", "#302f2e", "#4a4947", "#ffffff",
                          "#ffffff", "#ffffff", "#3d3d3d", "#222020", "#e7e4e0", "#12608a", "#f9f9f9",
                          "#0986d3", "#a70b06", "#5c5b5a", "#ffffff", "#3f3f36", "#ffffff", "#80ffffff"});
+     }},
+    // qt6ct's colour scheme airy.conf: a light window, light grey buttons and fields; its disabled
+    // buttons are dark.
+    {"qt6ct_airy",
+     [] {
+       return PaletteOf({"#ff000000", "#ffdcdcdc", "#ffdcdcdc", "#ff5e5c5b", "#ff646464", "#ffe1e1e1", "#ff000000",
+                         "#ff0a0a0a", "#ff0a0a0a", "#ffc8c8c8", "#ffffffff", "#ffe7e4e0", "#ff0986d3", "#ff0a0a0a",
+                         "#ff0986d3", "#ffa70b06", "#ff5c5b5a", "#ffffffff", "#ff646464", "#ff050505", "#80000000"},
+                        {"#ffffffff", "#ff424245", "#ffdcdcdc", "#ff5e5c5b", "#ff646464", "#ffe1e1e1", "#ff808080",
+                         "#ffffffff", "#ff808080", "#ff969696", "#ffc8c8c8", "#ffe7e4e0", "#ff0986d3", "#ff808080",
+                         "#ff0986d3", "#ffa70b06", "#ff5c5b5a", "#ffffffff", "#ff646464", "#ffffffff", "#80000000"},
+                        {"#ff323232", "#ffb4b4b4", "#ffdcdcdc", "#ff5e5c5b", "#ff646464", "#ffe1e1e1", "#ff323232",
+                         "#ff323232", "#ff323232", "#ff969696", "#ffc8c8c8", "#ffe7e4e0", "#ff0986d3", "#ff323232",
+                         "#ff0986d3", "#ffa70b06", "#ff5c5b5a", "#ffffffff", "#ff646464", "#ff323232", "#80000000"});
      }},
     // Each background with its own text colour, and no text colour readable on another pair's
     // background: a text drawn in the colour of another pair shows up at once.
@@ -274,6 +304,145 @@ TEST_P(ThemeTest, FollowsAThemeChangedWhileItRuns) {
     EXPECT_GE(ink.ratio, kLeast) << "after the change to " << other.name << ": " << t.what << " is " << Hex(ink.ink)
                                  << " on " << Hex(ink.paper);
   }
+}
+
+// ---- The focus, as seen on the pixels ----
+//
+// A focus indicator is what the focus changes near a control's edge: the pixels within `band` of
+// the edge of area, or one pixel outside it, that differ between the window drawn with the focus
+// and without it. It must stand out at least 3:1 (WCAG 2.1's least contrast for the parts of a
+// control) from every pixel that touches it and is not part of it, both as drawn with the focus.
+constexpr double kLeastForFocus = 3.0;
+
+struct Indicator {
+  int pixels = 0;
+  double least = 1e9;
+  QRgb ring = 0, around = 0;  // the colours of the least contrast
+};
+
+// `without` is compared at area moved by `shift`: another cell, drawn alike but without the focus.
+Indicator IndicatorIn(const QImage& with, const QImage& without, QRect area, int band, int outside = 1,
+                      QPoint shift = {}) {
+  const qreal dpr = with.devicePixelRatio();
+  auto device = [&](const QRect& r) {
+    return QRect((QPointF(r.topLeft()) * dpr).toPoint(), (QSizeF(r.size()) * dpr).toSize());
+  };
+  const QRect grown = device(area.adjusted(-outside, -outside, outside, outside)) & with.rect();
+  const QRect core = device(area.adjusted(band, band, -band, -band));
+  const QPoint moved = (QPointF(shift) * dpr).toPoint();
+  auto in_ring = [&](QPoint p) {
+    return grown.contains(p) && !core.contains(p) && (with.pixel(p) | 0xFF000000) != (without.pixel(p + moved) | 0xFF000000);
+  };
+  Indicator found;
+  for (int y = grown.top(); y <= grown.bottom(); ++y)
+    for (int x = grown.left(); x <= grown.right(); ++x) {
+      const QPoint p(x, y);
+      if (!in_ring(p)) continue;
+      ++found.pixels;
+      for (QPoint q : {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)}) {
+        if (!with.rect().contains(q) || in_ring(q)) continue;
+        const double ratio = Contrast(with.pixel(p), with.pixel(q));
+        if (ratio < found.least) found = {found.pixels, ratio, with.pixel(p), with.pixel(q)};
+      }
+    }
+  return found;
+}
+
+QImage Shot() {
+  QCoreApplication::processEvents();
+  return WindowOf(Form1)->grab().toImage();
+}
+
+void Focus(TControl* c) {
+  WidgetOf(c)->setFocus(Qt::OtherFocusReason);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(testing_vcl::FocusWidget(), WidgetOf(c));
+}
+
+TEST_P(ThemeTest, FocusOfEveryButtonAndFieldStandsOut) {
+  Indicator least;
+  std::string least_what;
+  for (const ControlRow& row : Controls()) {
+    TControl* c = row.control();
+    if (dynamic_cast<TButton*>(c) == nullptr && dynamic_cast<TEdit*>(c) == nullptr) continue;
+    SCOPED_TRACE(row.name);
+    Focus(c);
+    const QImage with = Shot();
+    Focus(Form1->StringGrid1);
+    const QImage without = Shot();
+    const QRect area = WidgetOf(c)->geometry();
+    const Indicator ring = IndicatorIn(with, without, area, 2);
+    // All round the control.
+    EXPECT_GE(ring.pixels, 2 * (area.width() + area.height())) << row.name;
+    EXPECT_GE(ring.least, kLeastForFocus) << GetParam().name << ": " << row.name << "'s focus " << Hex(ring.ring)
+                                          << " next to " << Hex(ring.around);
+    if (ring.least < least.least) {
+      least = ring;
+      least_what = row.name;
+    }
+  }
+  std::cout << GetParam().name << ": focus of buttons and fields, the least contrast "
+            << std::round(least.least * 100) / 100 << ":1, " << least_what << " (" << Hex(least.ring) << " next to "
+            << Hex(least.around) << ")\n";
+}
+
+// The grid's current cell, in a selection of two cells that read alike: with the focus it stands
+// out from the other; without, the two look the same, and otherwise than with the focus.
+TEST_P(ThemeTest, GridsFocusShowsAndItsLossToo) {
+  Add("WD", "WD", "250", "2500");
+  auto* view = qobject_cast<QTableView*>(WidgetOf(Form1->StringGrid1));
+  const QModelIndex first = view->model()->index(0, 0), second = view->model()->index(0, 1);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(first).center());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, view->visualRect(second).center());
+  ASSERT_EQ(view->currentIndex(), second);
+  ASSERT_TRUE(view->selectionModel()->isSelected(first));
+  ASSERT_EQ(testing_vcl::FocusWidget(), view);
+  QWidget* window = WindowOf(Form1);
+  const QPoint origin = view->viewport()->mapTo(window, QPoint());
+  const QRect current = view->visualRect(second).translated(origin);
+  const QPoint to_other = view->visualRect(first).topLeft() - view->visualRect(second).topLeft();
+
+  const QImage focused = Shot();
+  const Indicator ring = IndicatorIn(focused, focused, current, 3, 0, to_other);
+  EXPECT_GE(ring.pixels, 2 * (current.width() + current.height()) - 16);
+  EXPECT_GE(ring.least, kLeastForFocus) << GetParam().name << ": the current cell's focus " << Hex(ring.ring)
+                                        << " next to " << Hex(ring.around);
+  std::cout << GetParam().name << ": the grid's current cell, the least contrast "
+            << std::round(ring.least * 100) / 100 << ":1 (" << Hex(ring.ring) << " next to " << Hex(ring.around)
+            << ")\n";
+
+  Focus(Form1->Button1);
+  const QImage unfocused = Shot();
+  EXPECT_EQ(IndicatorIn(unfocused, unfocused, current, 40, 0, to_other).pixels, 0)
+      << "the current cell still stands out without the focus";
+  // The selected cells read otherwise once the grid has lost the focus.
+  const Ink was = InkIn(focused, current.adjusted(4, 4, -4, -4)), is = InkIn(unfocused, current.adjusted(4, 4, -4, -4));
+  EXPECT_NE(Hex(was.paper), Hex(is.paper)) << "a selected cell looks the same with the focus and without";
+  EXPECT_GE(is.ratio, kLeast) << "the selected cell's text without the focus";
+  std::cout << GetParam().name << ": a selected cell is " << Hex(was.paper) << " with the focus, " << Hex(is.paper)
+            << " without\n";
+}
+
+// The corner above the fixed column looks like the headings beside it, with a line between them.
+TEST_P(ThemeTest, GridsCornerIsAHeading) {
+  auto* view = qobject_cast<QTableView*>(WidgetOf(Form1->StringGrid1));
+  QWidget* window = WindowOf(Form1);
+  QHeaderView* header = view->horizontalHeader();
+  const QPoint at = header->mapTo(window, QPoint());
+  const QRect firma(at.x() + 2, at.y() + 2, header->sectionSize(0) - 4, header->height() - 4);
+  const QRect corner(view->mapTo(window, QPoint(view->frameWidth(), view->frameWidth())),
+                     QSize(view->verticalHeader()->width(), header->height()));
+  const QImage shot = Shot();
+  const QRgb heading = InkIn(shot, firma).paper, face = InkIn(shot, corner.adjusted(2, 2, -2, -2)).paper;
+  EXPECT_EQ(Hex(face), Hex(heading)) << "the corner is not drawn as a heading";
+  // Down the middle of the two, a column of pixels where they meet that is neither.
+  bool line = false;
+  for (int x = corner.right() - 2; x <= corner.right() + 2 && !line; ++x) {
+    line = true;
+    for (int y = corner.top() + 4; y <= corner.bottom() - 4 && line; ++y)
+      line = Hex(shot.pixel(x, y)) != Hex(heading);
+  }
+  EXPECT_TRUE(line) << "no line between the corner and the heading " << Hex(heading);
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, ThemeTest, ::testing::ValuesIn(kThemes),

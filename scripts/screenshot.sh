@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes docs/screenshot.png: the program in a private X server, a few records typed in (Cyrillic
-# too) and one searched for, then a picture of its window.
+# Makes docs/screenshot.png: the program in a private X server, a dozen records typed in (Cyrillic
+# too), more than the grid shows at once, and one searched for, then a picture of its window.
 # Usage: scripts/screenshot.sh [OUTPUT.png]
 #   BUILD_DIR=dir   the build to take the program from (default build/, as run.sh builds it)
 #   QT_SCALE_FACTOR=2 for the window as a high-density screen shows it
@@ -36,7 +36,8 @@ done
 [ -s "$tmp/display" ] || { echo "Xvfb did not start: $(cat "$tmp/xvfb.log")" >&2; exit 1; }
 DISPLAY=":$(head -n 1 "$tmp/display")"
 export DISPLAY XDG_RUNTIME_DIR="$tmp/runtime"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# The picture shows the program as it looks by default, whatever style or theme this desktop names.
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_STYLE_OVERRIDE QT_QPA_PLATFORMTHEME
 
 # A session bus of its own, as on a desktop; without one the toolkit autolaunches one that stays.
 dbus-run-session -- "$build/app/diskqueue" >"$tmp/program.log" 2>&1 &
@@ -72,6 +73,16 @@ add() {
 add "Сигейт" "Баракуда" 80 4000
 add WD Caviar 250 2500
 add "Хитачи" "Дескстар" 500 3100
+# More than the grid shows at once, so that its scroll bar is in the picture too.
+add Maxtor DiamondMx 160 1900
+add Samsung SpinPoint 320 2100
+add Toshiba MK3265 320 2800
+add Fujitsu MHV2080 80 1200
+add Quantum Fireball 40 600
+add IBM Deskstar 120 1500
+add Seagate Momentus 250 2300
+add WD Raptor 74 5200
+add Hitachi Ultrastar 100 1700
 type_into 126 122 2500    # цена поиска
 click 45 116              # поиск
 sleep 0.5                 # the last paint

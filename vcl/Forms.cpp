@@ -130,6 +130,16 @@ class OwnToolkit {
   QApplication app_;
 };
 
+// Whether the user chose the widget style, which then wins over the program's Fusion: by
+// QT_STYLE_OVERRIDE, or through a platform theme asked for by name (QT_QPA_PLATFORMTHEME, as
+// qt6ct is used with its style setting), whose style the toolkit has already taken. A theme the
+// desktop implies without being asked keeps Fusion, so the window looks the same everywhere by
+// default. The command line is not read: the program has no options, and Qt's own (-reverse,
+// -qwindowgeometry, -platform) would undo the layout.
+bool UserNamedAStyle() {
+  return !qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME");
+}
+
 // The text to show for the exception being handled.
 Exception current_exception() {
   if (!std::current_exception()) return Exception("");
@@ -259,7 +269,7 @@ void TApplication::Initialize() {
   // The forms go as the toolkit ends, whoever ends it, while all of it is still there.
   qAddPostRoutine([] { Application->DestroyComponents(); });
   QAccessible::installFactory(form_accessible);
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  if (!UserNamedAStyle()) QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setQuitOnLastWindowClosed(false);
   // A display name would be appended to every window title; the name alone is not.
   QCoreApplication::setApplicationName(QStringLiteral("diskqueue"));

@@ -1,4 +1,11 @@
+#include <QAbstractButton>
+#include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include "GridModel.h"
@@ -15,8 +22,156 @@ struct TStringGrid::Data {
 
 namespace {
 
+// A rectangle's outline, width pixels wide inside rect.
+void Outline(QPainter& p, const QRect& rect, int width, const QColor& colour) {
+  const QRect r = rect.normalized();
+  p.fillRect(QRect(r.left(), r.top(), r.width(), width), colour);
+  p.fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), colour);
+  p.fillRect(QRect(r.left(), r.top(), width, r.height()), colour);
+  p.fillRect(QRect(r.right() - width + 1, r.top(), width, r.height()), colour);
+}
+
+// The view behind the grid. It scrolls by whole rows and columns: the top row and the left column
+// in view always start right under the headings, never cut. The toolkit lines the last row up
+// with the bottom edge (and the last column with the right edge) once the scroll bar reaches its
+// end, which cuts the top row in half; that is undone here. A mouse click on a cell that is only
+// partly in view selects it where it is: only the keyboard scrolls a cell into view. (The toolkit
+// scrolls a clicked cell into view from a timer, once the time for a double click has passed.)
+class GridView final : public QTableView {
+ public:
+  using QTableView::QTableView;
+
+  void scrollTo(const QModelIndex& index, ScrollHint hint) override {
+    if (mouse_ == 0) QTableView::scrollTo(index, hint);
+  }
+
+ protected:
+  void scrollContentsBy(int dx, int dy) override {
+    QTableView::scrollContentsBy(dx, dy);
+    to_whole_sections();
+  }
+  void updateGeometries() override {
+    QTableView::updateGeometries();
+    to_whole_sections();
+  }
+
+  // A move key brings the current cell wholly into view, also when it cannot move further: End on
+  // the price cell a click left half under the scroll bar shows all of it.
+  void keyPressEvent(QKeyEvent* e) override {
+    QTableView::keyPressEvent(e);
+    switch (e->key()) {
+      case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+      case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
+        if (currentIndex().isValid()) scrollTo(currentIndex(), EnsureVisible);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void mousePressEvent(QMouseEvent* e) override { by_mouse([&] { QTableView::mousePressEvent(e); }); }
+  void mouseMoveEvent(QMouseEvent* e) override { by_mouse([&] { QTableView::mouseMoveEvent(e); }); }
+  void mouseReleaseEvent(QMouseEvent* e) override { by_mouse([&] { QTableView::mouseReleaseEvent(e); }); }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    by_mouse([&] { QTableView::mouseDoubleClickEvent(e); });
+  }
+  // The timers a click starts: the one that would scroll the clicked cell into view, and the one
+  // that scrolls while a selection is dragged past the edge (by the scroll bars, not scrollTo).
+  void timerEvent(QTimerEvent* e) override { by_mouse([&] { QTableView::timerEvent(e); }); }
+
+  // The cells' look follows the focus: a selected cell reads otherwise once the grid has lost it.
+  void focusInEvent(QFocusEvent* e) override {
+    QTableView::focusInEvent(e);
+    viewport()->update();
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    QTableView::focusOutEvent(e);
+    viewport()->update();
+  }
+
+ private:
+  template <class F>
+  void by_mouse(F f) {
+    ++mouse_;
+    f();
+    --mouse_;
+  }
+
+  // Each header's offset is where the section the scroll bar stands at begins.
+  void to_whole_sections() {
+    bool moved = false;
+    for (auto [header, bar] : {std::pair{horizontalHeader(), horizontalScrollBar()},
+                               std::pair{verticalHeader(), verticalScrollBar()}}) {
+      const int value = bar->value();
+      if (value < 0 || value >= header->count()) continue;
+      const int whole = header->sectionPosition(header->logicalIndex(value));
+      if (header->offset() != whole) {
+        header->setOffset(whole);
+        moved = true;
+      }
+    }
+    // Qt has moved the cells' pixels by the offsets it set itself; draw them again where they are.
+    if (moved) viewport()->update();
+  }
+
+  int mouse_ = 0;  // mouse events or the view's timers being handled
+};
+
+// How a cell is drawn. The current cell of a focused grid gets a ring in the colour of its own
+// text, one pixel in from the grid lines and one pixel clear of the text, so that the cell's own
+// background frames it on both sides: it stands out as much as the cell's text does, under any
+// palette. A selection in a grid without the focus is the cell as unselected, framed in the
+// selection colour: still seen, and plainly not where the keys go.
+class CellDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem o(option);
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const bool focused = view != nullptr && view->hasFocus();
+    const bool selected = o.state & QStyle::State_Selected;
+    const bool current = o.state & QStyle::State_HasFocus;
+    o.state &= ~QStyle::State_HasFocus;  // the style's own focus frame is too faint to see
+    if (selected && !focused) {
+      o.state &= ~QStyle::State_Selected;
+      painter->fillRect(option.rect, option.palette.brush(QPalette::Base));  // the view filled it as selected
+    }
+    QStyledItemDelegate::paint(painter, o, index);
+    const QRect inside = option.rect.adjusted(1, 1, -1, -1);
+    if (selected && !focused) {
+      Outline(*painter, option.rect, 2, option.palette.color(QPalette::Highlight));
+    } else if (current && focused) {
+      Outline(*painter, inside, 1, option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    }
+  }
+};
+
+// The corner above the fixed column is drawn as a heading like the others. Qt draws its corner
+// button disabled when it does nothing, which some palettes make a dark block.
+class CornerAsHeading final : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* corner = qobject_cast<QWidget*>(watched);
+    if (corner == nullptr || event->type() != QEvent::Paint) return false;
+    QStyleOptionHeader option;
+    option.initFrom(corner);
+    option.state = QStyle::State_Enabled | QStyle::State_Raised | QStyle::State_Horizontal;
+    if (corner->isActiveWindow()) option.state |= QStyle::State_Active;
+    option.palette.setCurrentColorGroup(corner->isActiveWindow() ? QPalette::Active : QPalette::Inactive);
+    option.rect = corner->rect();
+    option.position = QStyleOptionHeader::Beginning;  // with the line that ends a heading
+    option.orientation = Qt::Horizontal;
+    QPainter painter(corner);
+    corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
+    return true;
+  }
+};
+
 std::unique_ptr<TControl::Native> make_view(TComponent* Owner) {
-  auto* view = new QTableView(ParentWindow(Owner));
+  auto* view = new GridView(ParentWindow(Owner));
   return std::make_unique<TControl::Native>(TControl::Native{view});
 }
 
@@ -38,6 +193,11 @@ TStringGrid::TStringGrid(TComponent* Owner) : TControl(Owner, make_view(Owner)) 
   view->setSelectionBehavior(QAbstractItemView::SelectItems);
   view->setTabKeyNavigation(false);  // Tab moves on to the next control, as on any form
   view->setCornerButtonEnabled(false);
+  view->setItemDelegate(new CellDelegate(view));
+  if (auto* corner = view->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+    corner->installEventFilter(new CornerAsHeading(view));
+  // Dragging a selection scrolls only once the pointer has left the cells.
+  view->setAutoScrollMargin(0);
   view->setWordWrap(false);
   view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   view->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);

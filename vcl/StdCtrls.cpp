@@ -1,7 +1,11 @@
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +20,73 @@ std::unique_ptr<TControl::Native> make_native(TComponent* Owner) {
   auto* widget = new Widget(ParentWindow(Owner));
   return std::make_unique<TControl::Native>(TControl::Native{widget});
 }
+
+// A rectangle's outline, one pixel wide, inside rect.
+void Outline(QPainter& p, const QRect& r, const QColor& colour) {
+  p.fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
+  p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colour);
+  p.fillRect(QRect(r.left(), r.top(), 1, r.height()), colour);
+  p.fillRect(QRect(r.right(), r.top(), 1, r.height()), colour);
+}
+
+// The focus of a button and of an edit is a ring over their outer two pixels, each pixel in the
+// colour of the text drawn on what that pixel touches: the outer one the caption colour of the
+// window around the control, the inner one the text colour of the control's own face. Each
+// stands out from its neighbour as much as a text does from its background, under any palette;
+// the style's own focus frame is too faint on many.
+void FocusRing(QWidget* w, QPalette::ColorRole inner) {
+  QPainter p(w);
+  const QPalette& palette = w->palette();
+  const QRect r = w->rect();
+  Outline(p, r, palette.color(QPalette::ButtonText));  // the form is the button face
+  Outline(p, r.adjusted(1, 1, -1, -1), palette.color(inner));
+}
+
+// Return and keypad Enter press the focused button as Space does, once per key press; the
+// toolkit does that only for a dialog's buttons.
+class Button final : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (is_enter(e)) {
+      if (!e->isAutoRepeat()) click();
+      return;
+    }
+    QPushButton::keyPressEvent(e);
+  }
+  void keyReleaseEvent(QKeyEvent* e) override {
+    if (!is_enter(e)) QPushButton::keyReleaseEvent(e);
+  }
+  void paintEvent(QPaintEvent*) override {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.state &= ~QStyle::State_HasFocus;
+    {
+      QStylePainter p(this);
+      p.drawControl(QStyle::CE_PushButton, option);
+    }
+    if (hasFocus()) FocusRing(this, QPalette::ButtonText);
+  }
+
+ private:
+  static bool is_enter(const QKeyEvent* e) {
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+           (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  }
+};
+
+class Edit final : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QLineEdit::paintEvent(e);
+    if (hasFocus()) FocusRing(this, QPalette::Text);
+  }
+};
 
 QLabel* label(const TControl& c) { return static_cast<QLabel*>(c.native().widget); }
 QLineEdit* edit(const TControl& c) { return static_cast<QLineEdit*>(c.native().widget); }
@@ -69,7 +140,7 @@ void TLabel::AdjustBounds() {
   l->resize(width, height);
 }
 
-TEdit::TEdit(TComponent* Owner) : TControl(Owner, make_native<QLineEdit>(Owner)) {
+TEdit::TEdit(TComponent* Owner) : TControl(Owner, make_native<Edit>(Owner)) {
   edit(*this)->setMaxLength(std::numeric_limits<int>::max());
 }
 
@@ -77,7 +148,7 @@ AnsiString TEdit::GetText() const { return edit(*this)->text().toStdString(); }
 
 void TEdit::SetText(AnsiString text) { edit(*this)->setText(QString::fromStdString(text)); }
 
-TButton::TButton(TComponent* Owner) : TControl(Owner, make_native<QPushButton>(Owner)) {
+TButton::TButton(TComponent* Owner) : TControl(Owner, make_native<Button>(Owner)) {
   QPushButton* b = button(*this);
   b->setAutoDefault(false);
   QObject::connect(b, &QPushButton::clicked, b, [this] { CallEvent(OnClick, this); });

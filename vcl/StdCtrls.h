@@ -42,7 +42,8 @@ class TEdit : public TControl {
   void SetDesignText(const AnsiString& text) override { SetText(text); }
 };
 
-// A push button; OnClick runs on a mouse click or on Space while it has the focus.
+// A push button; OnClick runs on a mouse click, or on Space, Return or keypad Enter while it has
+// the focus (once per key press; a key held down does not repeat it).
 class TButton : public TControl {
   AnsiString GetCaption() const;
   void SetCaption(AnsiString caption);

@@ -73,7 +73,7 @@ std::string quotable(std::string_view text) {
 [[noreturn]] void refuse(const AnsiString& text) {
   throw Exception("«" + quotable(text) +
                   "» — не целое число. Введите целое число от -2147483648 до 2147483647: "
-                  "цифры 0–9, перед ними можно поставить знак + или -.");
+                  "цифры 0–9, перед ними можно поставить знак\u00A0+ или\u00A0-.");
 }
 
 }  // namespace
