@@ -69,13 +69,18 @@ QAccessibleInterface* form_accessible(const QString&, QObject* object) {
 // The message handler in place before the toolkit starts.
 QtMessageHandler outer_handler = nullptr;
 
-// Passes every message on but one: Qt 6.8 switches a locale whose characters are not UTF-8 (the
-// "C" locale, when LANG is unset) to UTF-8 and says so at every start; Qt 6.4 says nothing. The
-// program's text is UTF-8 in any locale, so the note tells its user nothing. That it could not
-// switch still shows.
-void without_locale_note(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+// Passes every message on but two notes that tell the program's user nothing:
+// - Qt 6.8 switches a locale whose characters are not UTF-8 (the "C" locale, when LANG is unset)
+//   to UTF-8 and says so at every start; Qt 6.4 says nothing. The program's text is UTF-8 in any
+//   locale. That it could not switch still shows.
+// - Qt's Wayland client, on a system without EGL (no libegl-mesa0), says so at the first window
+//   it shows and draws into shared memory instead; the program draws nothing with OpenGL.
+void without_toolkit_notes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtWarningMsg && message.startsWith(QLatin1String("Detected locale ")) &&
       message.contains(QLatin1String("has switched to")))
+    return;
+  if (type == QtWarningMsg && qstrcmp(context.category, "qt.qpa.wayland") == 0 &&
+      message == QLatin1String("EGL not available"))
     return;
   outer_handler(type, context, message);
 }
@@ -155,10 +160,10 @@ std::string shown_variable(const char* name) {
 // While the toolkit starts. When no window system answers (DISPLAY names a server that is not
 // running, WAYLAND_DISPLAY a socket nobody listens on) Qt's fatal message aborts the process with a
 // core dump and tells the user to reinstall. Instead the program says which display it tried and
-// ends at once, as the entry does after any failed start; other messages go to without_locale_note.
+// ends at once, as the entry does after any failed start; other messages go to without_toolkit_notes.
 void start_messages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type != QtFatalMsg) {
-    without_locale_note(type, context, message);
+    without_toolkit_notes(type, context, message);
     return;
   }
   std::fprintf(stderr, "%s: Не удалось подключиться к графическому сеансу (%s, %s): запустите программу в нём.\n",
@@ -254,7 +259,7 @@ void TApplication::Initialize() {
     outer_handler = qInstallMessageHandler(start_messages);
     thread_local OwnToolkit toolkit;
     (void)toolkit;
-    qInstallMessageHandler(outer_handler);
+    qInstallMessageHandler(without_toolkit_notes);
   }
   // The forms go as the toolkit ends, whoever ends it, while all of it is still there.
   qAddPostRoutine([] { Application->DestroyComponents(); });
