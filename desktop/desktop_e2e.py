@@ -31,7 +31,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "scripts"))
 from xsession import (STEP_TIMEOUT, Failure, FormOnBus, WaylandSession, XSession, expect, log, run_case,  # noqa: E402
-                      wait_until)
+                      wait_until, window_gone)
 
 
 class Session(XSession):
@@ -214,26 +214,33 @@ OUTER = (-1, 63, 795, 310)
 def read_frame(s):
     """The window manager's frame around Form1: its extents (left, right, top, bottom) as the
     manager announces them, the client area and the frame window, each (left, top, width, height)
-    on the screen. None until the manager has announced the extents."""
+    on the screen. None until the manager has announced the extents, or while it replaces the
+    windows around the client."""
     from Xlib import display
 
     d = display.Display(s.env["DISPLAY"])
     try:
-        client = d.create_resource_object("window", s.window_id)
-        prop = client.get_full_property(d.intern_atom("_NET_FRAME_EXTENTS"), 0)
-        if prop is None:
-            return None
-        root = d.screen().root
-        g = client.get_geometry()
-        at = client.translate_coords(root, 0, 0)
-        top = client
-        while top.query_tree().parent != root:
-            top = top.query_tree().parent
-        f = top.get_geometry()
-        return {"extents": tuple(prop.value), "client": (-at.x, -at.y, g.width, g.height),
-                "frame": (f.x, f.y, f.width + 2 * f.border_width, f.height + 2 * f.border_width), "frame_id": top.id}
+        return _read_frame(d, s.window_id)
+    except window_gone():
+        return None
     finally:
         d.close()
+
+
+def _read_frame(d, window_id):
+    client = d.create_resource_object("window", window_id)
+    prop = client.get_full_property(d.intern_atom("_NET_FRAME_EXTENTS"), 0)
+    if prop is None:
+        return None
+    root = d.screen().root
+    g = client.get_geometry()
+    at = client.translate_coords(root, 0, 0)
+    top = client
+    while top.query_tree().parent != root:
+        top = top.query_tree().parent
+    f = top.get_geometry()
+    return {"extents": tuple(prop.value), "client": (-at.x, -at.y, g.width, g.height),
+            "frame": (f.x, f.y, f.width + 2 * f.border_width, f.height + 2 * f.border_width), "frame_id": top.id}
 
 
 def outer_of(frame):
@@ -257,12 +264,19 @@ def close_button_of(s, frame):
         todo = [d.create_resource_object("window", frame["frame_id"])]
         while todo:
             w = todo.pop()
-            for child in w.query_tree().children:
+            try:
+                children = w.query_tree().children
+            except window_gone():  # the manager may replace a part of its frame at any time
+                continue
+            for child in children:
                 todo.append(child)
-                if child.get_attributes().map_state != X.IsViewable:
+                try:
+                    if child.get_attributes().map_state != X.IsViewable:
+                        continue
+                    g = child.get_geometry()
+                    at = child.translate_coords(root, 0, 0)
+                except window_gone():
                     continue
-                g = child.get_geometry()
-                at = child.translate_coords(root, 0, 0)
                 x, y = -at.x, -at.y
                 if g.width == g.height and 8 <= g.width <= 40 and fy <= y and y + g.height <= title_bottom \
                         and fx <= x and x + g.width <= fx + fw:
@@ -356,7 +370,8 @@ def case_wayland(s, _entry, graphics="wayland"):
     log(f"{' '.join(f'{k}={v}' for k, v in env.items()) or 'as the machine has it'}: Mesa's EGL "
         f"{'loaded' if has_egl else 'not loaded'}")
     if egl is not None and has_egl != egl:
-        raise Failure(f"Mesa's EGL is {'not ' if egl else ''}loaded, which this case is not about")
+        raise Failure(f"Mesa's EGL is {'not ' if egl else ''}loaded, which this case is not about"
+                      f"{' (libegl-mesa0 and libgl1-mesa-dri come with Qt)' if egl else ''}")
     client = r.place(form)
     log(f"the client area is {client[2]}x{client[3]}")
     # The frame Qt draws comes out of the layout's outer size, as a window manager's does. Without

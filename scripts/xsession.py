@@ -84,6 +84,15 @@ def run_case(session, name, case):
         session.close()
 
 
+def window_gone():
+    """The X errors that say a window was destroyed after it was named (listed by query_tree, or
+    found a moment earlier): every query about a window the program or a window manager may
+    destroy catches these and takes the window as gone."""
+    from Xlib import error
+
+    return (error.BadWindow, error.BadDrawable)
+
+
 def log(message):
     print(f"[{time.monotonic() - T0:6.2f}s] {message}", flush=True)
 

@@ -9,13 +9,9 @@
 #include <QStyle>
 #include <QStyleFactory>
 
-#include <chrono>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 
 #include "WindowIcon.h"
 #include "native.h"
@@ -95,29 +91,6 @@ QPalette::ColorRole role_of(TColor color) {
   return QPalette::Window;
 }
 
-// Whether a thread of Qt's thread pools is still running in this process. The raster paint engine
-// splits large fills across a pool; Qt ends the pool's threads with the application object, but
-// only waits for their run to finish, not for the thread to end. A thread that ends after Qt's own
-// at-exit teardown never drops its share of Qt's thread data, which is then lost.
-bool pool_thread_left() {
-  std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    if (std::getline(comm, name) && name == "Thread (pooled)") return true;
-  }
-  return false;
-}
-
-// Ends after the toolkit: waits, ten seconds at most, until the threads its pools ran have ended.
-struct PoolThreadsEnded {
-  ~PoolThreadsEnded() {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (pool_thread_left() && std::chrono::steady_clock::now() < give_up)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-};
-
 // The toolkit, when the layer starts it, and the one place where it ends. Qt's own statics must
 // outlive it, and they go with the program's other statics once main has returned. An object
 // thread_local to the main thread ends before any static does, when main returns or exit is
@@ -131,7 +104,6 @@ class OwnToolkit {
  private:
   int argc_ = 1;  // the toolkit keeps references to both
   char* argv_[2] = {const_cast<char*>("diskqueue"), nullptr};
-  PoolThreadsEnded pool_threads_;  // made before app_, so it ends after it
   QApplication app_;
 };
 
