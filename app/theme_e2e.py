@@ -21,7 +21,7 @@ import sys
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "scripts"))
-from xsession import Failure, XSession, log, run_case, wait_until  # noqa: E402
+from xsession import Failure, XSession, log, run_case, wait_until, window_gone  # noqa: E402
 
 LEAST = 4.5
 READY_TIMEOUT = 3  # for a click's effect to be painted
@@ -239,9 +239,12 @@ class Session(XSession):
         try:
             net_wm_name, utf8 = d.intern_atom("_NET_WM_NAME"), d.intern_atom("UTF8_STRING")
             for win in d.screen().root.query_tree().children:
-                if win.get_attributes().map_state != X.IsViewable:
+                try:
+                    if win.get_attributes().map_state != X.IsViewable:
+                        continue
+                    prop = win.get_full_property(net_wm_name, utf8)
+                except window_gone():  # destroyed since the tree was read, as a closing box is
                     continue
-                prop = win.get_full_property(net_wm_name, utf8)
                 if prop is not None and prop.value.decode("utf-8", "replace") == title:
                     return win.id
             return None

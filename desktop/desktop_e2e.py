@@ -14,6 +14,8 @@ Usage: desktop_e2e.py PROGRAM DESKTOP_ENTRY CASE, CASE one of:
   wayland     as a native Wayland client of weston (headless), no X server: every control inside the
               client area, records typed and buttons pressed through the accessibility bus, the grid
               and the search read back, and vyhod ends it with code 0, nothing printed
+  wayland_llvmpipe, wayland_softpipe, wayland_no_egl
+              the same with Mesa's llvmpipe or softpipe driver asked for, or with no EGL to be found
   no_display  started with no display, or one that does not answer (a dead X server, a Wayland
               socket nobody listens on): it says which display it tried and ends at once, code 0
 
@@ -22,13 +24,14 @@ Run it with Debian's /usr/bin/python3: pyatspi and Xlib come from Debian package
 """
 
 import configparser
+import functools
 import os
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "scripts"))
 from xsession import (STEP_TIMEOUT, Failure, FormOnBus, WaylandSession, XSession, expect, log, run_case,  # noqa: E402
-                      wait_until)
+                      wait_until, window_gone)
 
 
 class Session(XSession):
@@ -211,26 +214,33 @@ OUTER = (-1, 63, 795, 310)
 def read_frame(s):
     """The window manager's frame around Form1: its extents (left, right, top, bottom) as the
     manager announces them, the client area and the frame window, each (left, top, width, height)
-    on the screen. None until the manager has announced the extents."""
+    on the screen. None until the manager has announced the extents, or while it replaces the
+    windows around the client."""
     from Xlib import display
 
     d = display.Display(s.env["DISPLAY"])
     try:
-        client = d.create_resource_object("window", s.window_id)
-        prop = client.get_full_property(d.intern_atom("_NET_FRAME_EXTENTS"), 0)
-        if prop is None:
-            return None
-        root = d.screen().root
-        g = client.get_geometry()
-        at = client.translate_coords(root, 0, 0)
-        top = client
-        while top.query_tree().parent != root:
-            top = top.query_tree().parent
-        f = top.get_geometry()
-        return {"extents": tuple(prop.value), "client": (-at.x, -at.y, g.width, g.height),
-                "frame": (f.x, f.y, f.width + 2 * f.border_width, f.height + 2 * f.border_width), "frame_id": top.id}
+        return _read_frame(d, s.window_id)
+    except window_gone():
+        return None
     finally:
         d.close()
+
+
+def _read_frame(d, window_id):
+    client = d.create_resource_object("window", window_id)
+    prop = client.get_full_property(d.intern_atom("_NET_FRAME_EXTENTS"), 0)
+    if prop is None:
+        return None
+    root = d.screen().root
+    g = client.get_geometry()
+    at = client.translate_coords(root, 0, 0)
+    top = client
+    while top.query_tree().parent != root:
+        top = top.query_tree().parent
+    f = top.get_geometry()
+    return {"extents": tuple(prop.value), "client": (-at.x, -at.y, g.width, g.height),
+            "frame": (f.x, f.y, f.width + 2 * f.border_width, f.height + 2 * f.border_width), "frame_id": top.id}
 
 
 def outer_of(frame):
@@ -254,12 +264,19 @@ def close_button_of(s, frame):
         todo = [d.create_resource_object("window", frame["frame_id"])]
         while todo:
             w = todo.pop()
-            for child in w.query_tree().children:
+            try:
+                children = w.query_tree().children
+            except window_gone():  # the manager may replace a part of its frame at any time
+                continue
+            for child in children:
                 todo.append(child)
-                if child.get_attributes().map_state != X.IsViewable:
+                try:
+                    if child.get_attributes().map_state != X.IsViewable:
+                        continue
+                    g = child.get_geometry()
+                    at = child.translate_coords(root, 0, 0)
+                except window_gone():
                     continue
-                g = child.get_geometry()
-                at = child.translate_coords(root, 0, 0)
                 x, y = -at.x, -at.y
                 if g.width == g.height and 8 <= g.width <= 40 and fy <= y and y + g.height <= title_bottom \
                         and fx <= x and x + g.width <= fx + fw:
@@ -320,18 +337,47 @@ class Wayland(WaylandSession):
         super().__init__(program, "dq-wayland-")
 
 
-def case_wayland(s, _entry):
+# How Qt's Wayland client may draw, as machines differ: with what Mesa's EGL picks (llvmpipe where
+# there is no GPU), with each of Mesa's software drivers by name, and with no EGL at all, as where
+# libegl-mesa0 is not installed (glvnd then finds no vendor, and Qt draws into shared memory).
+# Each: (what the program's environment adds, whether Mesa's EGL is loaded).
+MESA_EGL = "libEGL_mesa.so"
+WAYLAND_GRAPHICS = {
+    "wayland": ({}, None),
+    "wayland_llvmpipe": ({"GALLIUM_DRIVER": "llvmpipe"}, True),
+    "wayland_softpipe": ({"GALLIUM_DRIVER": "softpipe"}, True),
+    "wayland_no_egl": ({"__EGL_VENDOR_LIBRARY_FILENAMES": "/nonexistent/egl_vendor.json"}, False),
+}
+
+
+def loaded_libraries(pid):
+    """The file names of the shared objects mapped into process pid."""
+    with open(f"/proc/{pid}/maps") as f:
+        return {os.path.basename(line.split()[-1]) for line in f if "/" in line}
+
+
+def case_wayland(s, _entry, graphics="wayland"):
     """A native Wayland client: the compositor places the window and Qt draws its frame, so only
     the client area can be read; it is driven the way a screen reader's user drives it."""
+    env, egl = WAYLAND_GRAPHICS[graphics]
+    s.env.update(env)
     s.start_weston()
     s.start_session_bus()
     s.start_accessibility_bus()
     form = s.start_program()
     r = s.reader
+    has_egl = any(name.startswith(MESA_EGL) for name in loaded_libraries(s.proc.pid))
+    log(f"{' '.join(f'{k}={v}' for k, v in env.items()) or 'as the machine has it'}: Mesa's EGL "
+        f"{'loaded' if has_egl else 'not loaded'}")
+    if egl is not None and has_egl != egl:
+        raise Failure(f"Mesa's EGL is {'not ' if egl else ''}loaded, which this case is not about"
+                      f"{' (libegl-mesa0 and libgl1-mesa-dri come with Qt)' if egl else ''}")
     client = r.place(form)
     log(f"the client area is {client[2]}x{client[3]}")
-    # The frame Qt draws comes out of the layout's outer size, as a window manager's does.
-    if not (client[2] < OUTER[2] and client[3] < OUTER[3]):
+    # The frame Qt draws comes out of the layout's outer size, as a window manager's does. Without
+    # EGL, Qt 6.4 draws no frame, and the client area is the whole outer size.
+    framed = client[2] < OUTER[2] and client[3] < OUTER[3]
+    if not framed and (has_egl or client[2:] != OUTER[2:]):
         raise Failure(f"the client area is {client[2]}x{client[3]}: the frame Qt draws around it does not fit "
                       f"in the window's {OUTER[2]}x{OUTER[3]}")
     r.check_inside(client)
@@ -393,9 +439,9 @@ def case_no_display(s, _entry):
         log(f"{what}: {said[0]}")
 
 
-CASES = {"plain": case_plain, "accessible": case_accessible, "openbox": case_openbox, "wayland": case_wayland,
-         "no_display": case_no_display}
-SESSIONS = {"wayland": Wayland}  # the others run in an X server
+CASES = {"plain": case_plain, "accessible": case_accessible, "openbox": case_openbox, "no_display": case_no_display,
+         **{name: functools.partial(case_wayland, graphics=name) for name in WAYLAND_GRAPHICS}}
+SESSIONS = dict.fromkeys(WAYLAND_GRAPHICS, Wayland)  # the others run in an X server
 
 
 def main():

@@ -84,6 +84,15 @@ def run_case(session, name, case):
         session.close()
 
 
+def window_gone():
+    """The X errors that say a window was destroyed after it was named (listed by query_tree, or
+    found a moment earlier): every query about a window the program or a window manager may
+    destroy catches these and takes the window as gone."""
+    from Xlib import error
+
+    return (error.BadWindow, error.BadDrawable)
+
+
 def log(message):
     print(f"[{time.monotonic() - T0:6.2f}s] {message}", flush=True)
 
@@ -386,6 +395,12 @@ class WaylandSession(Session):
         super().__init__(program, prefix)
         self.env.pop("DISPLAY", None)  # no way back to an X server
         self.env["QT_QPA_PLATFORM"] = "wayland"
+        # In a sanitizer build: Qt's Wayland client has Mesa's EGL load a Gallium driver, which
+        # allocates for good in its set-up and is unloaded before the leak check. The default
+        # unwinder stops at the unloaded driver's first frame, so only the slow full unwinder
+        # reaches the frames scripts/lsan.supp names (libEGL_mesa.so). Only here: it makes every
+        # allocation several times dearer.
+        self.env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0:malloc_context_size=40"
         self.reader = None  # a FormOnBus, once the program is started
 
     def start_weston(self):

@@ -9,13 +9,9 @@
 #include <QStyle>
 #include <QStyleFactory>
 
-#include <chrono>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 
 #include "WindowIcon.h"
 #include "native.h"
@@ -69,13 +65,18 @@ QAccessibleInterface* form_accessible(const QString&, QObject* object) {
 // The message handler in place before the toolkit starts.
 QtMessageHandler outer_handler = nullptr;
 
-// Passes every message on but one: Qt 6.8 switches a locale whose characters are not UTF-8 (the
-// "C" locale, when LANG is unset) to UTF-8 and says so at every start; Qt 6.4 says nothing. The
-// program's text is UTF-8 in any locale, so the note tells its user nothing. That it could not
-// switch still shows.
-void without_locale_note(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+// Passes every message on but two notes that tell the program's user nothing:
+// - Qt 6.8 switches a locale whose characters are not UTF-8 (the "C" locale, when LANG is unset)
+//   to UTF-8 and says so at every start; Qt 6.4 says nothing. The program's text is UTF-8 in any
+//   locale. That it could not switch still shows.
+// - Qt's Wayland client, on a system without EGL (no libegl-mesa0), says so at the first window
+//   it shows and draws into shared memory instead; the program draws nothing with OpenGL.
+void without_toolkit_notes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtWarningMsg && message.startsWith(QLatin1String("Detected locale ")) &&
       message.contains(QLatin1String("has switched to")))
+    return;
+  if (type == QtWarningMsg && qstrcmp(context.category, "qt.qpa.wayland") == 0 &&
+      message == QLatin1String("EGL not available"))
     return;
   outer_handler(type, context, message);
 }
@@ -90,29 +91,6 @@ QPalette::ColorRole role_of(TColor color) {
   return QPalette::Window;
 }
 
-// Whether a thread of Qt's thread pools is still running in this process. The raster paint engine
-// splits large fills across a pool; Qt ends the pool's threads with the application object, but
-// only waits for their run to finish, not for the thread to end. A thread that ends after Qt's own
-// at-exit teardown never drops its share of Qt's thread data, which is then lost.
-bool pool_thread_left() {
-  std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    if (std::getline(comm, name) && name == "Thread (pooled)") return true;
-  }
-  return false;
-}
-
-// Ends after the toolkit: waits, ten seconds at most, until the threads its pools ran have ended.
-struct PoolThreadsEnded {
-  ~PoolThreadsEnded() {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (pool_thread_left() && std::chrono::steady_clock::now() < give_up)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-};
-
 // The toolkit, when the layer starts it, and the one place where it ends. Qt's own statics must
 // outlive it, and they go with the program's other statics once main has returned. An object
 // thread_local to the main thread ends before any static does, when main returns or exit is
@@ -126,7 +104,6 @@ class OwnToolkit {
  private:
   int argc_ = 1;  // the toolkit keeps references to both
   char* argv_[2] = {const_cast<char*>("diskqueue"), nullptr};
-  PoolThreadsEnded pool_threads_;  // made before app_, so it ends after it
   QApplication app_;
 };
 
@@ -165,10 +142,10 @@ std::string shown_variable(const char* name) {
 // While the toolkit starts. When no window system answers (DISPLAY names a server that is not
 // running, WAYLAND_DISPLAY a socket nobody listens on) Qt's fatal message aborts the process with a
 // core dump and tells the user to reinstall. Instead the program says which display it tried and
-// ends at once, as the entry does after any failed start; other messages go to without_locale_note.
+// ends at once, as the entry does after any failed start; other messages go to without_toolkit_notes.
 void start_messages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type != QtFatalMsg) {
-    without_locale_note(type, context, message);
+    without_toolkit_notes(type, context, message);
     return;
   }
   std::fprintf(stderr, "%s: Не удалось подключиться к графическому сеансу (%s, %s): запустите программу в нём.\n",
@@ -264,7 +241,7 @@ void TApplication::Initialize() {
     outer_handler = qInstallMessageHandler(start_messages);
     thread_local OwnToolkit toolkit;
     (void)toolkit;
-    qInstallMessageHandler(outer_handler);
+    qInstallMessageHandler(without_toolkit_notes);
   }
   // The forms go as the toolkit ends, whoever ends it, while all of it is still there.
   qAddPostRoutine([] { Application->DestroyComponents(); });
