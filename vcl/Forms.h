@@ -41,9 +41,11 @@ class TForm : public TComponent {
   void Loaded();
 
   struct Native;  // the toolkit's window; inside the layer only
-  Native& native() const { return *native_; }
 
  private:
+  friend struct vcl::internal::Access;
+  Native& native() const { return *native_; }
+
   std::unique_ptr<Native> native_;
 };
 

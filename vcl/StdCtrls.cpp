@@ -17,9 +17,9 @@ std::unique_ptr<TControl::Native> make_native(TComponent* Owner) {
   return std::make_unique<TControl::Native>(TControl::Native{widget});
 }
 
-QLabel* label(const TControl& c) { return static_cast<QLabel*>(c.native().widget); }
-QLineEdit* edit(const TControl& c) { return static_cast<QLineEdit*>(c.native().widget); }
-QPushButton* button(const TControl& c) { return static_cast<QPushButton*>(c.native().widget); }
+QLabel* label(const TControl& c) { return static_cast<QLabel*>(NativeOf(c).widget); }
+QLineEdit* edit(const TControl& c) { return static_cast<QLineEdit*>(NativeOf(c).widget); }
+QPushButton* button(const TControl& c) { return static_cast<QPushButton*>(NativeOf(c).widget); }
 
 }  // namespace
 
@@ -45,7 +45,7 @@ TControl* TLabel::GetFocusControl() const {
 
 void TLabel::SetFocusControl(TControl* control) {
   focus_control_ = control;
-  label(*this)->setBuddy(control != nullptr ? control->native().widget : nullptr);
+  label(*this)->setBuddy(control != nullptr ? NativeOf(*control).widget : nullptr);
 }
 
 void TLabel::SetFont(const TFont& Font) {
