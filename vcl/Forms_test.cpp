@@ -350,10 +350,17 @@ TEST_F(FormTest, ErrorThatCannotBeShownDoesNotEndTheProgram) {
   const TExceptionEvent previous = Application->OnException;
   Application->OnException = [](TObject*, Exception*) { throw std::runtime_error("cannot show"); };
   form_->on_click = [] { throw Exception("boom"); };
+  // It says so where errors go, and nowhere else.
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   testing_vcl::Click(form_->Button);
   testing_vcl::Click(form_->Button);
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string out = testing::internal::GetCapturedStdout();
   Application->OnException = previous;
   EXPECT_EQ(form_->clicks, 2);
+  EXPECT_EQ(err, "diskqueue: an error could not be shown\ndiskqueue: an error could not be shown\n");
+  EXPECT_EQ(out, "");
 }
 
 // ---- The error box
