@@ -131,7 +131,7 @@ class Slot:
 
     def make(self):
         r = self.run(["cmake", "--build", self.build, f"-j{self.args.jobs}"])
-        return r.returncode == 0, (r.stdout + r.stderr)[-2000:]
+        return r.returncode == 0, r.stdout + r.stderr
 
     def test(self):
         """The names of the tests that failed, and ctest's own output."""
@@ -166,8 +166,8 @@ def short_test(name):
 
 def describe_catchers(failed):
     names = sorted({short_test(n) for n in failed})
-    shown = ", ".join(f"`{n}`" for n in names[:3])
-    return shown + (f" and {len(names) - 3} more" if len(names) > 3 else "") + f" ({len(names)})"
+    shown = ", ".join(f"`{n}`" for n in names[:2])
+    return f"{len(names)}: " + shown + (f" and {len(names) - 2} more" if len(names) > 2 else "")
 
 
 def main():
@@ -211,7 +211,7 @@ def main():
         slot.configure()
         ok, out = slot.make()
         if not ok:
-            problems.append(f"slot {slot.index}: the untouched tree does not build:\n{out}")
+            problems.append(f"slot {slot.index}: the untouched tree does not build:\n{out[-3000:]}")
             return
         failed, _ = slot.test()
         if failed:
@@ -250,7 +250,8 @@ def main():
                     f.write(original)
             seconds = time.monotonic() - t0
             if not built:
-                results[i] = ("does not build", out.strip().splitlines()[-1] if out.strip() else "")
+                errors = [line for line in out.splitlines() if "error" in line] or [""]
+                results[i] = ("does not build", errors[0].strip())
             elif failed:
                 results[i] = ("caught", describe_catchers(failed))
             else:
