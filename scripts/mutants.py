@@ -81,7 +81,9 @@ def sync(files, dest):
                     continue
         except FileNotFoundError:
             os.makedirs(os.path.dirname(dst), exist_ok=True)
-        shutil.copy2(src, dst)
+        # A new time, not the worktree's: the slot's build may be newer than the worktree's file.
+        shutil.copyfile(src, dst)
+        shutil.copymode(src, dst)
     for dirpath, _, names in os.walk(dest):
         for name in names:
             rel = os.path.relpath(os.path.join(dirpath, name), dest)
