@@ -1,53 +1,20 @@
 // The queue when memory runs out: a copy that cannot be finished releases the nodes it made and
 // throws, leaving its source as it was; a push that cannot allocate changes nothing. Every
-// allocation of this program passes through the operator new below, which counts what is not yet
+// allocation of this program passes through allocation_failures.h, which counts what is not yet
 // freed and can be told to fail; so this program has its own binary.
 
 #include "queue.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 
-namespace {
-
-long fail_countdown = 0;  // the n-th allocation from now throws std::bad_alloc; 0: none does
-long live = 0;            // allocations not yet freed
-
-void* Allocate(std::size_t size) {
-  if (fail_countdown > 0 && --fail_countdown == 0) throw std::bad_alloc();
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  ++live;
-  return p;
-}
-
-void Free(void* p) noexcept {
-  if (p == nullptr) return;
-  --live;
-  std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete[](void* p) noexcept { Free(p); }
-void operator delete(void* p, std::size_t) noexcept { Free(p); }
-void operator delete[](void* p, std::size_t) noexcept { Free(p); }
+#include "allocation_failures.h"
 
 namespace {
+
+using allocation_failures::fail_countdown;
+using allocation_failures::live;
 
 constexpr int kRecords = 5;
 
