@@ -122,6 +122,28 @@ TEST_F(FormTest, GridShowsItsHeadingsAndCells) {
   EXPECT_EQ(Name(table->cellAt(1, 3)), "");
 }
 
+// A record typed from the keyboard alone, where the window opens: Tab to the first field, each text
+// typed into whatever field has the focus and Tab on to the next, Shift+Tab back to "добавить",
+// Space. The texts land in the fields in the order of the Tab chain, and the record is added.
+TEST_F(FormTest, RecordTypedWithTheKeyboardAloneIsAdded) {
+  ASSERT_EQ(testing_vcl::FocusWidget(), WidgetOf(Form1->StringGrid1));
+  testing_vcl::PressKey(Qt::Key_Tab);
+  testing_vcl::PressKey(Qt::Key_Tab);
+  for (const char* text : {"WD", "Caviar", "250", "2500"}) {
+    QWidget* field = testing_vcl::FocusWidget();
+    ASSERT_NE(field, nullptr);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+    testing_vcl::PressKey(Qt::Key_Tab);
+  }
+  for (int i = 0; i < 5; ++i) testing_vcl::PressKey(Qt::Key_Backtab);
+  ASSERT_EQ(testing_vcl::FocusWidget(), WidgetOf(Form1->Button1));
+  testing_vcl::PressKey(Qt::Key_Space);
+  EXPECT_TRUE(errors_.messages().empty());
+  EXPECT_EQ(Held(), std::deque<Disk>{kWd});
+  ExpectShows({kWd}, 3);
+}
+
 // Tab from the grid, where the window starts, to the button, then Space, Return or keypad Enter:
 // the command runs.
 struct SpaceCase;

@@ -171,6 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedAdd{"umlaut", "Müller", "x", "1", "2", "firma: nedopustimyj simvol"},
         RefusedAdd{"emoji", "disk\xF0\x9F\x92\xBE", "x", "1", "2", "firma: nedopustimyj simvol"},
         RefusedAdd{"tab", "a\tb", "x", "1", "2", "firma: nedopustimyj upravlyayushchij simvol"},
+        RefusedAdd{"del_in_marka", "WD", "Cav\x7Fiar", "1", "2", "marka: nedopustimyj upravlyayushchij simvol"},
         // Found by fuzzing (RecordText_regression_test.cpp): a tag character, which iconv drops.
         RefusedAdd{"tag_character_in_firma", "seagate\xF3\xA0\x81\x81", "barracuda", "80", "4000",
                    "firma: nedopustimyj simvol"},

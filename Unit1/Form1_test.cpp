@@ -18,6 +18,11 @@ namespace {
 
 using testing_vcl::WidgetOf;
 
+// What stands behind a control or the form is the layer's own: a form's unit cannot reach it.
+template <class T>
+concept ReachesTheToolkit = requires(const T& object) { object.native(); };
+static_assert(!ReachesTheToolkit<TControl> && !ReachesTheToolkit<TForm> && !ReachesTheToolkit<TStringGrid>);
+
 QString TextOf(QWidget* w) {
   if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
   if (auto* b = qobject_cast<QPushButton*>(w)) return b->text();

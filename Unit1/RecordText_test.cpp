@@ -19,6 +19,7 @@ struct Case {
   const char* name;
   std::string text;
   bool accepted;
+  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
 class StrToFieldTest : public ::testing::TestWithParam<Case> {};
@@ -47,6 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"empty", "", true}, Case{"latin_nine", "barracuda", true},
                       Case{"cyrillic_nine", "Квантумов", true}, Case{"mixed_nine", "WD Синий1", true},
                       Case{"yo_and_signs", "Ёж №5 «»", true}, Case{"euro", "€", true},
+                      // The only letter that is not ASCII is the last, at every length: a field is
+                      // read a word of eight bytes at a time, and its last byte is in the next.
+                      Case{"last_of_two_cyrillic", "aЖ", true}, Case{"last_of_eight_cyrillic", "barracuЖ", true},
+                      Case{"last_of_nine_cyrillic", "barracudЖ", true}, Case{"last_of_nine_yo", "seagate ё", true},
+                      Case{"last_of_nine_euro", "12345678€", true},
                       Case{"latin_ten", "barracudas", false}, Case{"cyrillic_ten", "Квантумово", false},
                       Case{"megabyte", std::string(1 << 20, 'x'), false}, Case{"umlaut", "Müller", false},
                       Case{"emoji", "disk\xF0\x9F\x92\xBE", false}, Case{"cjk", "東芝", false},

@@ -1,7 +1,7 @@
 // Programs that leave main without running the message loop, one per case named on the command
 // line: the toolkit they started must end in time however they leave, so each exits with code 0
 // and, in the sanitizer build, with no error. Error boxes are answered as a user would, with OK.
-//   early_exit created|shown|error_box|constructor_throws|form_create_throws
+//   early_exit created|shown|error_box|constructor_throws|form_create_throws|form_create_out_of_memory
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +24,7 @@
 namespace {
 
 int boxes = 0;         // error boxes answered
+std::string shown;     // the text of the last one
 bool gave_up = false;  // a message loop ran on, and was ended from here
 
 // Answers every error box that opens with its OK button. Should a message loop run instead of
@@ -33,6 +35,7 @@ void AnswerBoxes() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) return;
     ++boxes;
+    shown = box->text().toStdString();
     box->button(QMessageBox::Ok)->click();
   });
   timer->start(10);
@@ -43,15 +46,20 @@ void AnswerBoxes() {
 }
 Q_COREAPP_STARTUP_FUNCTION(AnswerBoxes)
 
-// A main form that cannot be made: its constructor throws, or its FormCreate.
+// A main form that cannot be made: its constructor throws, or its FormCreate, a std::exception or
+// std::bad_alloc.
 bool throw_in_constructor = false;
+bool out_of_memory = false;
 class TBrokenForm : public TForm {
  public:
   explicit TBrokenForm(TComponent* Owner) : TForm(Owner) {
     if (throw_in_constructor) throw Exception("нет окна");
   }
   TLabel* Label1 = nullptr;
-  void FormCreate(TObject* /*Sender*/) { throw std::runtime_error("no grid"); }
+  void FormCreate(TObject* /*Sender*/) {
+    if (out_of_memory) throw std::bad_alloc();
+    throw std::runtime_error("no grid");
+  }
   static const TFormLayout<TBrokenForm> Layout;
 };
 const TFormLayout<TBrokenForm> TBrokenForm::Layout = {
@@ -102,14 +110,21 @@ int main(int argc, char** argv) {
     }
     return 0;  // with the window, its controls and the queue still there
   }
-  if (c == "constructor_throws" || c == "form_create_throws") {
+  if (c == "constructor_throws" || c == "form_create_throws" || c == "form_create_out_of_memory") {
     throw_in_constructor = c == "constructor_throws";
+    out_of_memory = c == "form_create_out_of_memory";
     TBrokenForm* form = nullptr;
     if (WinMain(form) != 0) return Fail("WinMain did not return 0");
     if (gave_up) return Fail("the message loop ran");
     if (form != nullptr) return Fail("the reference to the failed form is not null");
     if (boxes != 1) return Fail(std::to_string(boxes) + " error boxes, not 1");
+    // An Exception with its message, running out of memory with the layer's words for it, and
+    // any other exception with the empty message.
+    const bool as_it_should = throw_in_constructor ? shown == "нет окна"
+                              : out_of_memory      ? shown.find("памяти") != std::string::npos
+                                                   : shown.empty();
+    if (!as_it_should) return Fail("the error box said \"" + shown + "\"");
     return 0;
   }
-  return Fail("usage: early_exit created|shown|error_box|constructor_throws|form_create_throws");
+  return Fail("usage: early_exit created|shown|error_box|constructor_throws|form_create_throws|form_create_out_of_memory");
 }

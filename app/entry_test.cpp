@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QWidget>
 
 #include <gmock/gmock.h>
@@ -12,6 +15,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Testing.h"
@@ -156,6 +160,115 @@ TEST(WinMain, RunsTheLoopUntilTheMainFormCloses) {
     EXPECT_THAT(errors.messages(), IsEmpty());
     delete form;
     EXPECT_EQ(Application->MainForm(), nullptr);
+  }
+}
+
+// A main form whose button's handler throws whatever raise_it throws.
+std::function<void()> raise_it;
+class TRaisingForm : public TForm {
+ public:
+  explicit TRaisingForm(TComponent* Owner) : TForm(Owner) {}
+  TButton* Button1 = nullptr;
+  void Button1Click(TObject* /*Sender*/) { raise_it(); }
+  static const TFormLayout<TRaisingForm> Layout;
+};
+
+const TFormLayout<TRaisingForm> TRaisingForm::Layout = {
+    .Left = 10, .Top = 10, .Width = 200, .Height = 100,
+    .Caption = "raising",
+    .Color = clBtnFace,
+    .Font = {"MS Sans Serif", -11},
+    .OnCreate = nullptr,
+    .Controls = {{.Control = &TRaisingForm::Button1, .Left = 8, .Top = 8, .Width = 75, .Height = 25,
+                  .Caption = "добавить", .TabOrder = 0, .OnClick = &TRaisingForm::Button1Click}},
+};
+
+// While the loop runs, what a handler throws is shown with its message, whatever it is, and the
+// loop goes on until the main form closes.
+TEST(WinMain, ErrorOfAHandlerIsShownAndTheLoopGoesOn) {
+  const std::vector<FailureCase> cases = {
+      {"Exception", [] { throw Exception("«abc» — не целое число."); }, "«abc» — не целое число."},
+      {"std::runtime_error", [] { throw std::runtime_error("нет записи"); }, "нет записи"},
+      {"std::bad_alloc", [] { throw std::bad_alloc(); }, HasSubstr("памяти")},
+      {"int", [] { throw 42; }, ""},
+  };
+  testing_vcl::ShownErrors errors;
+  TRaisingForm* form = nullptr;
+  std::vector<std::string> after_each;  // the last message shown after each click
+  bool still_shown = false;
+  OnLoop session([&] {
+    for (const FailureCase& c : cases) {
+      raise_it = c.raise;
+      testing_vcl::Click(form->Button1);
+      after_each.push_back(errors.messages().empty() ? "(none)" : errors.messages().back());
+    }
+    still_shown = testing_vcl::WindowOf(form)->isVisible();
+    form->Close();
+  });
+  testing_vcl::Watchdog watchdog(30'000);
+
+  const int code = WinMain(form);
+
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(watchdog.fired());
+  EXPECT_TRUE(still_shown);
+  ASSERT_EQ(errors.messages().size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_THAT(errors.messages()[i], cases[i].shown);
+    EXPECT_EQ(after_each[i], errors.messages()[i]) << "shown only after a later click";
+  }
+  delete form;
+  EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+// The program itself, started where no window system answers: it says so once on stderr, which
+// is where a terminal or a desktop's journal shows errors, prints nothing on stdout, and ends
+// with code 0. DQ_PROGRAM is the program's path, given by the build.
+struct NoDisplayCase {
+  const char* name;
+  std::vector<std::pair<const char*, QString>> env;  // set over an environment with no display
+  const char* named;                                 // what the message says it tried
+};
+
+QString DeadXDisplay() {
+  for (int n = 4000 + QCoreApplication::applicationPid() % 1000; n < 6000; ++n)
+    if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+      return QStringLiteral(":%1").arg(n);
+  return {};
+}
+
+TEST(Program, WithNoDisplayItSaysSoOnStandardErrorOnly) {
+  const QString dead_x = DeadXDisplay();
+  ASSERT_FALSE(dead_x.isEmpty());
+  const std::vector<NoDisplayCase> cases = {
+      {"no display at all", {}, "DISPLAY"},
+      {"a display with no server", {{"DISPLAY", dead_x}}, "DISPLAY=:"},
+      {"a Wayland socket nobody listens on",
+       {{"WAYLAND_DISPLAY", "wayland-nobody"}, {"QT_QPA_PLATFORM", "wayland"}},
+       "WAYLAND_DISPLAY=wayland-nobody"},
+  };
+  for (const NoDisplayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+    for (const auto& [name, value] : c.env) env.insert(QString::fromLatin1(name), value);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.start(QStringLiteral(DQ_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted(10'000)) << program.errorString().toStdString();
+    ASSERT_TRUE(program.waitForFinished(30'000)) << "it did not end by itself";
+    const std::string out = program.readAllStandardOutput().toStdString();
+    const std::string err = program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(out, "");
+    // Qt may say why its plugin failed; the program's own word is one line.
+    std::vector<std::string> said;
+    for (const QString& line : QString::fromStdString(err).split(u'\n'))
+      if (line.startsWith(QStringLiteral("Очередь дисков: "))) said.push_back(line.toStdString());
+    EXPECT_THAT(said, ElementsAre(HasSubstr(c.named))) << err;
   }
 }
 

@@ -11,39 +11,11 @@
 #include <optional>
 #include <string>
 
+#include "allocation_failures.h"  // every allocation of the process, so that the queue's can fail
 #include "fuzz_check.h"
 #include "queue.h"
 
-namespace {
-
-// The n-th allocation from now throws std::bad_alloc; 0: none does.
-long fail_countdown = 0;
-
-void* Allocate(std::size_t size) {
-  if (fail_countdown > 0 && --fail_countdown == 0) throw std::bad_alloc();
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-// Every allocation of the process passes here, so that the queue's can be made to fail.
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+using allocation_failures::fail_countdown;
 
 namespace {
 

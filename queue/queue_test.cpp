@@ -368,6 +368,13 @@ vint unterminated() {
   return r;
 }
 
+// Only the second field runs to its last byte: its own terminator must be forced, not only the first's.
+vint unterminated_marka() {
+  vint r = rec("Short", "", 5, 6);
+  std::memcpy(r.marka, "0123456789", sizeof r.marka);
+  return r;
+}
+
 class QueueFields : public testing::TestWithParam<FieldCase> {};
 
 TEST_P(QueueFields, TextComesBackAsPushed) {
@@ -393,7 +400,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"EmptyAndNine", rec("", "123456789", 1, 2), rec("", "123456789", 1, 2)},
         FieldCase{"OneChar", rec("x", "y", -1, 3), rec("x", "y", -1, 3)},
         // A field with no terminator must not run into the next one.
-        FieldCase{"TenBytesCutToNine", unterminated(), rec("ABCDEFGHI", "012345678", 7, 8)}),
+        FieldCase{"TenBytesCutToNine", unterminated(), rec("ABCDEFGHI", "012345678", 7, 8)},
+        FieldCase{"TenBytesInModelOnly", unterminated_marka(), rec("Short", "012345678", 5, 6)}),
     param_name<FieldCase>);
 
 // ---- randomized against std::deque

@@ -7,7 +7,7 @@
 
 QWidget* ParentWindow(TComponent* Owner) {
   auto* form = dynamic_cast<TForm*>(Owner);
-  return form != nullptr ? form->native().window.get() : nullptr;
+  return form != nullptr ? NativeOf(*form).window.get() : nullptr;
 }
 
 QFont ToQFont(const TFont& font) {
@@ -26,11 +26,11 @@ QFont ToQFont(const TFont& font) {
 
 TControl::TControl(TComponent* Owner, std::unique_ptr<Native> native)
     : TComponent(Owner), native_(std::move(native)) {
-  if (auto* form = dynamic_cast<TForm*>(Owner)) form->native().controls.push_back(this);
+  if (auto* form = dynamic_cast<TForm*>(Owner)) NativeOf(*form).controls.push_back(this);
 }
 
 TControl::~TControl() {
-  if (auto* form = dynamic_cast<TForm*>(Owner())) std::erase(form->native().controls, this);
+  if (auto* form = dynamic_cast<TForm*>(Owner())) std::erase(NativeOf(*form).controls, this);
   delete native_->widget;
 }
 

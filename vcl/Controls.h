@@ -6,6 +6,10 @@
 #include "Classes.h"
 #include "SysUtils.h"
 
+namespace vcl::internal {
+struct Access;  // the layer's own way to the toolkit's objects; defined in internal/native.h
+}
+
 // The desktop's colours by what they are for, not by value: the face of a button, the text of a
 // window. What they look like is the desktop theme's.
 enum TColor { clBtnFace, clWindowText };
@@ -43,12 +47,14 @@ class TControl : public TComponent {
 
   // The toolkit's widget behind the control; defined inside the layer only.
   struct Native;
-  Native& native() const { return *native_; }
 
  protected:
   TControl(TComponent* Owner, std::unique_ptr<Native> native);
 
  private:
+  friend struct vcl::internal::Access;
+  Native& native() const { return *native_; }
+
   std::unique_ptr<Native> native_;
   int tab_order_ = -1;
 };

@@ -45,7 +45,7 @@ class FormWindow final : public QWidget {
     const QRect client = geometry();
     if (frame == client) return;
     framed_ = true;
-    const QRect& outer = form_->native().outer;
+    const QRect& outer = NativeOf(*form_).outer;
     resize(outer.width() - (frame.width() - client.width()),
            outer.height() - (frame.height() - client.height()));
     move(outer.topLeft());
@@ -206,12 +206,12 @@ void TForm::Loaded() {
     if (c->TabOrder() >= 0)
       chain.push_back(c);
     else
-      c->native().widget->setFocusPolicy(Qt::NoFocus);
+      NativeOf(*c).widget->setFocusPolicy(Qt::NoFocus);
   }
   std::stable_sort(chain.begin(), chain.end(),
                    [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
   for (std::size_t i = 1; i < chain.size(); ++i)
-    QWidget::setTabOrder(chain[i - 1]->native().widget, chain[i]->native().widget);
+    QWidget::setTabOrder(NativeOf(*chain[i - 1]).widget, NativeOf(*chain[i]).widget);
 }
 
 void TForm::Show() {
@@ -221,7 +221,7 @@ void TForm::Show() {
   TControl* first = nullptr;
   for (TControl* c : native_->controls)
     if (c->TabOrder() >= 0 && (first == nullptr || c->TabOrder() < first->TabOrder())) first = c;
-  if (first != nullptr) first->native().widget->setFocus(Qt::ActiveWindowFocusReason);
+  if (first != nullptr) NativeOf(*first).widget->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TForm::Close() {
@@ -274,7 +274,7 @@ void TApplication::ShowException(Exception* E) {
     std::fprintf(stderr, "%s: %s\n", Title.c_str(), message.c_str());
     return;
   }
-  QWidget* parent = main_form_ != nullptr ? main_form_->native().window.get() : nullptr;
+  QWidget* parent = main_form_ != nullptr ? NativeOf(*main_form_).window.get() : nullptr;
   QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title), QString::fromStdString(message),
                   QMessageBox::Ok, parent);
   box.setTextFormat(Qt::PlainText);

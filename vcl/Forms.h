@@ -4,7 +4,9 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -41,9 +43,11 @@ class TForm : public TComponent {
   void Loaded();
 
   struct Native;  // the toolkit's window; inside the layer only
-  Native& native() const { return *native_; }
 
  private:
+  friend struct vcl::internal::Access;
+  Native& native() const { return *native_; }
+
   std::unique_ptr<Native> native_;
 };
 
@@ -85,9 +89,60 @@ struct TFormLayout {
   std::vector<TControlLayout<Form>> Controls = {};
 };
 
-// Builds form's controls from layout and wires its handlers.
+namespace vcl::internal {
+
+// The class name of a kind of control, as a message about a layout names it.
+template <class Control>
+constexpr const char* KindName() {
+  if constexpr (std::is_same_v<Control, TLabel>) return "TLabel";
+  if constexpr (std::is_same_v<Control, TEdit>) return "TEdit";
+  if constexpr (std::is_same_v<Control, TButton>) return "TButton";
+  if constexpr (std::is_same_v<Control, TStringGrid>) return "TStringGrid";
+}
+
+// Throws Exception when row sets a field that its kind of control does not take, and that would
+// otherwise be dropped without a word. The message names the form, the row (counted from 1), the
+// control's kind and caption or text, and the field.
+template <class Form>
+void CheckLayoutRow(const TFormLayout<Form>& layout, const TControlLayout<Form>& row, std::size_t number) {
+  std::visit(
+      [&](auto member) {
+        using Control = std::remove_pointer_t<std::remove_reference_t<decltype(std::declval<Form&>().*member)>>;
+        constexpr bool label = std::is_same_v<Control, TLabel>, edit = std::is_same_v<Control, TEdit>,
+                       button = std::is_same_v<Control, TButton>, grid = std::is_same_v<Control, TStringGrid>;
+        const auto set = [](const char* text) { return text != nullptr && *text != '\0'; };
+        const struct {
+          bool refused;
+          const char* field;
+          const char* taken_by;
+        } fields[] = {
+            {!button && row.OnClick != nullptr, "OnClick", "TButton"},
+            {!grid && row.Grid.has_value(), "Grid", "TStringGrid"},
+            {!edit && set(row.Text), "Text", "TEdit"},
+            {(edit || grid) && set(row.Caption), "Caption", "TLabel и TButton"},
+            {!label && row.FocusControl != nullptr, "FocusControl", "TLabel"},
+        };
+        for (const auto& f : fields) {
+          if (!f.refused) continue;
+          const char* shown = edit ? row.Text : row.Caption;
+          throw Exception(std::string("Раскладка формы «") + (layout.Caption != nullptr ? layout.Caption : "") +
+                          "», строка " + std::to_string(number) + " (" + KindName<Control>() + " «" +
+                          (shown != nullptr ? shown : "") + "»): поле " + f.field + " бывает только у " +
+                          f.taken_by + ".");
+        }
+      },
+      row.Control);
+}
+
+}  // namespace vcl::internal
+
+// Builds form's controls from layout and wires its handlers. A row that sets a field its control
+// does not take (an OnClick on a label, a Grid on an edit, ...) throws Exception naming the row,
+// before any control is made.
 template <class Form>
 void LoadLayout(Form& form, const TFormLayout<Form>& layout) {
+  for (std::size_t i = 0; i < layout.Controls.size(); ++i)
+    vcl::internal::CheckLayoutRow(layout, layout.Controls[i], i + 1);
   form.SetBounds(layout.Left, layout.Top, layout.Width, layout.Height);
   form.Caption = layout.Caption;
   form.SetColor(layout.Color);

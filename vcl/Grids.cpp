@@ -178,7 +178,7 @@ std::unique_ptr<TControl::Native> make_view(TComponent* Owner) {
 }  // namespace
 
 TStringGrid::TStringGrid(TComponent* Owner) : TControl(Owner, make_view(Owner)) {
-  auto* view = static_cast<QTableView*>(native().widget);
+  auto* view = static_cast<QTableView*>(NativeOf(*this).widget);
   auto* model = new GridModel;
   model->setParent(view);
   model->resize(5);

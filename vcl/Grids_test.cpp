@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -244,6 +246,68 @@ TEST_F(GridTest, CellsCanBeSelectedButNotEdited) {
   view_->setCurrentIndex(index);
   QTest::keyClick(view_, Qt::Key_Down, Qt::ShiftModifier);
   EXPECT_TRUE(view_->selectionModel()->isSelected(model_->index(1, 0)));
+}
+
+// What the view is told after writes to one part of the grid: the heading row through the
+// horizontal header, the fixed column through the vertical header for exactly the rows written,
+// the body through dataChanged; and nothing of the parts not written.
+struct Told {
+  const char* name;
+  std::vector<std::pair<int, int>> written;  // (col, row)
+  bool body;                                 // one dataChanged
+  bool headings;                             // one headerDataChanged, horizontal, every column
+  std::optional<std::pair<int, int>> rows;   // one headerDataChanged, vertical, first to last view row
+};
+
+TEST_F(GridTest, ViewIsToldOfWhatWasWrittenAndOfNothingElse) {
+  grid_->RowCount = 6;
+  QCoreApplication::processEvents();
+  const std::vector<Told> cases = {
+      {"one heading", {{2, 0}}, false, true, std::nullopt},
+      {"every heading", {{1, 0}, {2, 0}, {3, 0}, {4, 0}}, false, true, std::nullopt},
+      {"the corner", {{0, 0}}, false, true, std::nullopt},
+      {"one row's fixed cell", {{0, 3}}, false, false, std::pair{2, 2}},
+      {"the first row's fixed cell", {{0, 1}}, false, false, std::pair{0, 0}},
+      {"fixed cells of rows 2 to 5", {{0, 4}, {0, 2}, {0, 5}}, false, false, std::pair{1, 4}},
+      {"one body cell", {{2, 3}}, true, false, std::nullopt},
+      {"a heading and a body cell", {{4, 0}, {1, 5}}, true, true, std::nullopt},
+  };
+  for (const Told& c : cases) {
+    SCOPED_TRACE(c.name);
+    QSignalSpy body(model_, &QAbstractItemModel::dataChanged);
+    QSignalSpy headers(model_, &QAbstractItemModel::headerDataChanged);
+    int n = 0;
+    for (const auto& [col, row] : c.written) grid_->Cells[col][row] = std::string(c.name) + std::to_string(n++);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(body.count(), c.body ? 1 : 0);
+    std::vector<std::tuple<int, int, int>> horizontal, vertical;  // orientation's sections told of
+    for (const QList<QVariant>& signal : headers) {
+      auto& told = signal[0].value<Qt::Orientation>() == Qt::Horizontal ? horizontal : vertical;
+      told.emplace_back(signal[0].toInt(), signal[1].toInt(), signal[2].toInt());
+    }
+    if (c.headings) {
+      ASSERT_EQ(horizontal.size(), 1u);
+      EXPECT_EQ(std::get<1>(horizontal[0]), 0);
+      EXPECT_EQ(std::get<2>(horizontal[0]), TStringGrid::ColCount - 2);
+    } else {
+      EXPECT_TRUE(horizontal.empty());
+    }
+    if (c.rows) {
+      ASSERT_EQ(vertical.size(), 1u);
+      EXPECT_EQ(std::get<1>(vertical[0]), c.rows->first);
+      EXPECT_EQ(std::get<2>(vertical[0]), c.rows->second);
+    } else {
+      EXPECT_TRUE(vertical.empty());
+    }
+    // And what the view reads then is what was written.
+    n = 0;
+    for (const auto& [col, row] : c.written) {
+      const std::string text = c.name + std::to_string(n++);
+      if (col == 0 && row == 0) continue;  // the corner shows nowhere
+      EXPECT_EQ(shown(col, row), QString::fromStdString(text));
+    }
+  }
 }
 
 // Rewriting every row, as the form does after each command, tells the view once, not per cell.

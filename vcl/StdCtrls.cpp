@@ -88,9 +88,9 @@ class Edit final : public QLineEdit {
   }
 };
 
-QLabel* label(const TControl& c) { return static_cast<QLabel*>(c.native().widget); }
-QLineEdit* edit(const TControl& c) { return static_cast<QLineEdit*>(c.native().widget); }
-QPushButton* button(const TControl& c) { return static_cast<QPushButton*>(c.native().widget); }
+QLabel* label(const TControl& c) { return static_cast<QLabel*>(NativeOf(c).widget); }
+QLineEdit* edit(const TControl& c) { return static_cast<QLineEdit*>(NativeOf(c).widget); }
+QPushButton* button(const TControl& c) { return static_cast<QPushButton*>(NativeOf(c).widget); }
 
 }  // namespace
 
@@ -116,7 +116,7 @@ TControl* TLabel::GetFocusControl() const {
 
 void TLabel::SetFocusControl(TControl* control) {
   focus_control_ = control;
-  label(*this)->setBuddy(control != nullptr ? control->native().widget : nullptr);
+  label(*this)->setBuddy(control != nullptr ? NativeOf(*control).widget : nullptr);
 }
 
 void TLabel::SetFont(const TFont& Font) {

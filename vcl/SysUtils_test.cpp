@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <optional>
@@ -140,6 +141,52 @@ TEST(StrToInt, AcceptsSignedDecimalInRangeAndRefusesTheRestQuotingTheText) {
       EXPECT_STREQ(e.what(), e.Message.c_str());
     }
   }
+}
+
+// What StrToInt must do, written plainly from what it promises rather than from how it does it:
+// blanks off both ends, then at most one sign, then one or more digits and nothing else, in range.
+std::optional<int> Expected(const std::string& text) {
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
+  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+  std::size_t at = begin;
+  bool negative = false;
+  if (at < end && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  if (at == end) return std::nullopt;
+  long long value = 0;
+  for (; at < end; ++at) {
+    if (text[at] < '0' || text[at] > '9') return std::nullopt;
+    value = std::min(value * 10 + (text[at] - '0'), 1LL << 40);  // past the range either way
+  }
+  if (negative) value = -value;
+  if (value < INT_MIN || value > INT_MAX) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+// Every text of up to five characters from signs, digits, blanks and a letter: each sign and
+// blank in every place, doubled, and mixed with the others ("+-5", "- 5", "5+", " +0\t", ...).
+TEST(StrToInt, AgreesWithItsRuleOnEveryShortTextOfSignsDigitsAndBlanks) {
+  const std::string alphabet = "+-05 \ta";
+  std::vector<std::string> texts = {""};
+  for (std::size_t length = 1, from = 0; length <= 5; ++length) {
+    const std::size_t to = texts.size();
+    for (std::size_t i = from; i < to; ++i)
+      for (char c : alphabet) texts.push_back(texts[i] + c);
+    from = to;
+  }
+  int wrong = 0;
+  for (const std::string& text : texts) {
+    const std::optional<int> expected = Expected(text);
+    std::optional<int> got;
+    try {
+      got = StrToInt(text);
+    } catch (const Exception&) {
+    }
+    if (got != expected && ++wrong <= 10)
+      ADD_FAILURE() << "\"" << Escaped(text) << "\": " << (got ? "read as " + std::to_string(*got) : "refused")
+                    << ", expected " << (expected ? std::to_string(*expected) : "a refusal");
+  }
+  EXPECT_EQ(wrong, 0) << "of " << texts.size() << " texts";
 }
 
 struct NormalCase {

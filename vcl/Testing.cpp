@@ -17,8 +17,8 @@ void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString()
 
 namespace testing_vcl {
 
-QWidget* WidgetOf(const TControl* control) { return control->native().widget; }
-QWidget* WindowOf(const TForm* form) { return form->native().window.get(); }
+QWidget* WidgetOf(const TControl* control) { return NativeOf(*control).widget; }
+QWidget* WindowOf(const TForm* form) { return NativeOf(*form).window.get(); }
 
 void Click(const TButton* button) {
   QWidget* w = WidgetOf(button);

@@ -21,6 +21,20 @@ struct TForm::Native {
   QRect outer;                      // the place and size the layout asks for, frame included
 };
 
+namespace vcl::internal {
+
+// The only way to what stands behind a control or a form, for the layer and its tests: the
+// headers a form's unit includes keep it private.
+struct Access {
+  static TControl::Native& native(const TControl& control) { return control.native(); }
+  static TForm::Native& native(const TForm& form) { return form.native(); }
+};
+
+}  // namespace vcl::internal
+
+inline TControl::Native& NativeOf(const TControl& control) { return vcl::internal::Access::native(control); }
+inline TForm::Native& NativeOf(const TForm& form) { return vcl::internal::Access::native(form); }
+
 // The one place that runs the handlers of the events the toolkit delivers (clicks): an exception
 // a handler throws is reported by Application->HandleException and goes no further, so nothing
 // is thrown through the toolkit. (OnCreate is run by CreateForm, not by the toolkit; what it
