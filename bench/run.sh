@@ -48,8 +48,8 @@ echo "== The queue beside std::deque and std::list"
 "$bin/queue_bench" --benchmark_out="$out/queue_bench.csv" --benchmark_out_format=csv | tee "$out/queue_bench.txt"
 
 for i in $(seq "$runs"); do
-  echo "== Clicks and the floor, run $i of $runs"
-  "$bin/listing_bench" --benchmark_filter='^(Floor|Click)/' --benchmark_out="$out/clicks-$i.csv" \
+  echo "== The floor, the cell writes, the peer and the clicks, run $i of $runs"
+  "$bin/listing_bench" --benchmark_filter='^(Floor|Cells|Peer|Click)/' --benchmark_out="$out/clicks-$i.csv" \
     --benchmark_out_format=csv | tee "$out/clicks-$i.txt"
   echo "== First paint after a click, run $i of $runs"
   "$bin/listing_bench" --benchmark_filter='^FirstPaint/' --benchmark_out="$out/paint-$i.csv" \
@@ -74,11 +74,11 @@ done
 hyperfine -N --warmup 5 --runs 40 --export-csv "$out/startup.csv" --export-json "$out/startup.json" \
   "${commands[@]}" | tee "$out/startup.txt"
 
-echo "== Peak memory, none and a million records"
+echo "== Memory, none and a million records: at rest after an add click, and the peak"
 for records in 0 1000000; do
   for i in 1 2 3; do
-    /usr/bin/time -v "$bin/memory_driver_$records" 2>&1 >/dev/null |
-      sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' >>"$out/memory-$records.txt"
+    /usr/bin/time -v -o "$runtime/time.txt" "$bin/memory_driver_$records" >>"$out/memory-rest-$records.txt"
+    sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$runtime/time.txt" >>"$out/memory-$records.txt"
   done
 done
 

@@ -11,6 +11,8 @@
 
 namespace {
 
+using vcl::internal::CellStore;
+
 constexpr int kCols = CellStore::kColumns;
 using Row = std::array<std::string, kCols>;
 
@@ -109,7 +111,7 @@ TEST(CellStore, DroppedRowsComeBackBlankAcrossChunkEdges) {
 
 // What a row holds inline, in all.
 constexpr std::size_t L = CellStore::kInline;
-static_assert(L == 52, "the cases below split 52 bytes into five cells");
+static_assert(L == 53, "the cases below split 53 bytes into five cells");
 
 // The edges of what fits in a row: L bytes in all, 255 in one cell.
 TEST(CellStore, RowsSpillAndComeBackAcrossTheInlineLimits) {
@@ -119,7 +121,7 @@ TEST(CellStore, RowsSpillAndComeBackAcrossTheInlineLimits) {
   };
   const std::vector<std::vector<Step>> paths = {
       // L bytes fit; one more spills; back to L fits again.
-      {{0, 11}, {1, 11}, {2, 10}, {3, 10}, {4, 10}, {4, 11}, {4, 10}, {0, 10}, {4, 11}},
+      {{0, 11}, {1, 11}, {2, 11}, {3, 10}, {4, 10}, {4, 11}, {4, 10}, {0, 10}, {4, 11}},
       // A single cell across L, 255, 256 and back to nothing.
       {{2, L}, {2, L + 1}, {2, 255}, {2, 256}, {2, 300}, {2, 255}, {2, 0}, {3, L}},
       // Spilled by one long cell while the others are short; shortening it brings them all back.
@@ -156,7 +158,7 @@ TEST(CellStore, RowsSpillAndComeBackAcrossTheInlineLimits) {
 TEST(CellStore, WritingACellKeepsTheOthers) {
   const std::vector<std::array<std::size_t, kCols>> lengths = {
       {0, 0, 0, 0, 0},     {1, 2, 3, 4, 5},     {L, 0, 0, 0, 0},     {0, 0, 0, 0, L},
-      {0, 0, L, 0, 0},     {11, 11, 10, 10, 10}, {11, 11, 10, 10, 11}, {26, 0, 26, 0, 0}, {27, 0, 26, 0, 0},
+      {0, 0, L, 0, 0},     {11, 11, 11, 10, 10}, {11, 11, 11, 10, 11}, {27, 0, 26, 0, 0}, {27, 0, 27, 0, 0},
       {255, 0, 0, 0, 1},   {0, 256, 0, 0, 0},   {300, 300, 300, 300, 300}, {7, 300, 7, 0, 7},
       {9, 9, 0, 9, 9},
   };
@@ -212,6 +214,46 @@ TEST(CellStore, CopyingACellWithinItsRow) {
         ASSERT_TRUE(RowIs(store, 0, model));
       }
     }
+  }
+}
+
+// What a listing does to its rows, again and again: every data cell blanked, then written anew,
+// longer or shorter than before, in the columns' order; column 0 and row 0 are left alone. A
+// blanked cell's old bytes must never show through, nor be overwritten while another cell holds
+// them.
+TEST(CellStore, ListingsOneAfterAnother) {
+  const std::vector<std::array<std::size_t, kCols>> listings = {
+      {0, 7, 9, 2, 4},   {0, 9, 7, 4, 2},  {0, 18, 18, 11, 11}, {0, 1, 1, 1, 1},   {0, 0, 9, 0, 4},
+      {0, 18, 18, 11, 6}, {0, 30, 30, 11, 11}, {0, 7, 9, 2, 4},  {0, 0, 0, 0, 0},   {0, 14, 18, 4, 7},
+  };
+  constexpr int kRows = 6;
+  CellStore store;
+  store.resize(kRows);
+  std::vector<Row> model(kRows);
+  for (int c = 0; c < kCols; ++c) {
+    model[0][c] = text(5, c, 900);
+    store.set(c, 0, model[0][c]);
+  }
+  for (int r = 1; r < kRows; ++r) {
+    model[r][0] = text(r, 0, 800);
+    store.set(0, r, model[r][0]);
+  }
+  int salt = 0;
+  for (std::size_t l = 0; l < listings.size(); ++l) {
+    SCOPED_TRACE("listing " + std::to_string(l));
+    for (int r = 1; r < kRows; ++r)
+      for (int c = 1; c < kCols; ++c) {
+        model[r][c].clear();
+        store.set(c, r, "");
+      }
+    ASSERT_TRUE(Matches(store, model)) << "blanked";
+    // The rows a listing fills: all but the last, as the grid keeps a blank row below the records.
+    for (int r = 1; r + 1 < kRows; ++r)
+      for (int c = 1; c < kCols; ++c) {
+        model[r][c] = text(listings[l][c] + static_cast<std::size_t>(r % 2), c, ++salt);
+        store.set(c, r, model[r][c]);
+      }
+    ASSERT_TRUE(Matches(store, model)) << "written";
   }
 }
 

@@ -79,9 +79,13 @@ std::string quotable(std::string_view text) {
 }  // namespace
 
 AnsiString IntToStr(int value) {
-  char buffer[16];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return AnsiString(buffer, result.ptr);
+  // "-2147483648" is the longest. The string is made from the whole buffer, a length known here, so
+  // the copy is a few moves within its inline buffer rather than a call; then cut to the digits.
+  char buffer[11] = {};
+  const char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  AnsiString text(buffer, buffer + sizeof buffer);
+  text.erase(static_cast<std::size_t>(end - buffer));
+  return text;
 }
 
 AnsiString NormalizeNFC(const AnsiString& text) {
