@@ -7,7 +7,8 @@ namespace vcl::internal {
 
 // Whatever set's inline paths leave: a spilled row, a text that is another cell of this row, or a
 // text that fits only once the cells are packed together, or not at all.
-void CellStore::Row::set_slow(int col, std::string_view text, std::uint8_t& state) {
+void CellStore::Row::set_slow(int col, std::string_view text, State& st) {
+  const unsigned state = static_cast<unsigned>(st);
   std::array<std::string_view, kColumns> cells;
   if (state & kSpilled) {
     Spill* s = spill();
@@ -18,7 +19,7 @@ void CellStore::Row::set_slow(int col, std::string_view text, std::uint8_t& stat
       total += cells[c].size();
     }
     if (total > kInline) return;
-    pack(cells, state);
+    pack(cells, st);
     delete s;
     return;
   }
@@ -39,16 +40,16 @@ void CellStore::Row::set_slow(int col, std::string_view text, std::uint8_t& stat
     total += cells[c].size();
   }
   if (total <= kInline) {
-    pack(cells, state);
+    pack(cells, st);
     return;
   }
   auto* s = new Spill;
   for (int c = 0; c < kColumns; ++c) (*s)[c] = cells[c];
-  state = kSpilled;
+  st = State(kSpilled);
   set_spill(s);
 }
 
-void CellStore::Row::pack(const std::array<std::string_view, kColumns>& cells, std::uint8_t& state) {
+void CellStore::Row::pack(const std::array<std::string_view, kColumns>& cells, State& st) {
   std::size_t at = 0;
   std::uint8_t live = 0;
   for (int c = 0; c < kColumns; ++c) {
@@ -59,7 +60,7 @@ void CellStore::Row::pack(const std::array<std::string_view, kColumns>& cells, s
     at += cells[c].size();
   }
   used_ = static_cast<std::uint8_t>(at);
-  state = live;
+  st = State(live);
 }
 
 void CellStore::resize(int rows) {

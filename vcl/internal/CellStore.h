@@ -50,7 +50,10 @@ class CellStore {
  private:
   // Bit c of a row's state byte: cell c is not blank; kSpilled: the cells are on the heap. The
   // state bytes of a chunk lie together, apart from the rows: blanking a cell writes only its bit,
-  // so blanking a whole grid passes over a byte a row instead of a row's 64.
+  // so blanking a whole grid passes over a byte a row instead of a row's 64. A type of its own,
+  // not a character type, so that writing one is known to change nothing else, and a loop of
+  // blanking writes keeps what it has loaded.
+  enum class State : std::uint8_t {};
   static constexpr std::uint8_t kSpilled = 0x80;
 
   // Each cell has its own place in the row's bytes, so writing one never moves the others: a text
@@ -61,19 +64,21 @@ class CellStore {
   // are left as they were and never read.
   class alignas(64) Row {
    public:
-    std::string_view get(int col, std::uint8_t state) const {
+    std::string_view get(int col, State st) const {
+      const unsigned state = static_cast<unsigned>(st);
       if (state & kSpilled) [[unlikely]]
         return (*spill())[col];
       if ((state & (1u << col)) == 0) return {};
       return {bytes_ + off_[col], len_[col]};
     }
 
-    [[gnu::always_inline]] void set(int col, std::string_view text, std::uint8_t& state) {
+    [[gnu::always_inline]] void set(int col, std::string_view text, State& st) {
+      const unsigned state = static_cast<unsigned>(st);
       const std::size_t n = text.size();
       const std::uint8_t bit = static_cast<std::uint8_t>(1u << col);
       // Blanking: half of a listing's writes, and the row's bytes are not touched.
       if (n == 0 && (state & kSpilled) == 0) {
-        state = static_cast<std::uint8_t>(state & ~bit);
+        st = State(state & ~bit);
         return;
       }
       // The other usual cases: the row is inline, the text is not one of the row's own cells, and
@@ -84,7 +89,7 @@ class CellStore {
           off_[col] = 0;
           len_[col] = static_cast<std::uint8_t>(n);
           used_ = static_cast<std::uint8_t>(n);
-          state = bit;
+          st = State(bit);
           return;
         }
         if (state & bit) {
@@ -102,17 +107,17 @@ class CellStore {
           off_[col] = used_;
           len_[col] = static_cast<std::uint8_t>(n);
           used_ = static_cast<std::uint8_t>(used_ + n);
-          state = static_cast<std::uint8_t>(state | bit);
+          st = State(state | bit);
           return;
         }
       }
-      set_slow(col, text, state);
+      set_slow(col, text, st);
     }
 
     // Back to five blank cells.
-    void clear(std::uint8_t& state) {
-      if (state & kSpilled) delete spill();
-      state = 0;
+    void clear(State& st) {
+      if (static_cast<unsigned>(st) & kSpilled) delete spill();
+      st = State{};
     }
 
    private:
@@ -128,9 +133,9 @@ class CellStore {
     bool inside(const char* p) const {
       return reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(bytes_) < kInline;
     }
-    void set_slow(int col, std::string_view text, std::uint8_t& state);
+    void set_slow(int col, std::string_view text, State& st);
     // Puts the texts back to back from the first byte; none of them may lie in this row.
-    void pack(const std::array<std::string_view, kColumns>& cells, std::uint8_t& state);
+    void pack(const std::array<std::string_view, kColumns>& cells, State& st);
 
     // Copies n <= 64 bytes; the ranges may overlap, since every byte is read before any is written.
     // A cell is a few bytes: this beats a call to memmove.
@@ -179,7 +184,7 @@ class CellStore {
       for (int i = 0; i < kChunkRows; ++i) rows[i].clear(state[i]);
     }
     Row rows[kChunkRows];
-    std::uint8_t state[kChunkRows] = {};
+    State state[kChunkRows] = {};
   };
 
   // Rows from rows_ to the end of the last chunk are blank.
