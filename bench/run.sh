@@ -11,6 +11,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 runs=${DQ_BENCH_RUNS:-3}
+# The listing benchmarks run pinned to one core (the last unless DQ_BENCH_CORE names another), so
+# that the scheduler never moves them between samples.
+core=${DQ_BENCH_CORE:-$(($(nproc) - 1))}
 
 scripts/setup.sh run test bench
 
@@ -41,6 +44,7 @@ bin=build/bench
   echo "g++: $(g++ --version | head -1)"
   echo "qt: $(dpkg-query -W -f='${Version}' libqt6widgets6 2>/dev/null || echo '?')"
   echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "core: $core"
 } >"$out/machine.txt"
 cat "$out/machine.txt"
 
@@ -49,10 +53,10 @@ echo "== The queue beside std::deque and std::list"
 
 for i in $(seq "$runs"); do
   echo "== The floor, the cell writes, the peer and the clicks, run $i of $runs"
-  "$bin/listing_bench" --benchmark_filter='^(Floor|Cells|Peer|Click)/' --benchmark_out="$out/clicks-$i.csv" \
+  taskset -c "$core" "$bin/listing_bench" --benchmark_filter='^(Floor|Cells|Peer|Click)/' --benchmark_out="$out/clicks-$i.csv" \
     --benchmark_out_format=csv | tee "$out/clicks-$i.txt"
   echo "== First paint after a click, run $i of $runs"
-  "$bin/listing_bench" --benchmark_filter='^FirstPaint/' --benchmark_out="$out/paint-$i.csv" \
+  taskset -c "$core" "$bin/listing_bench" --benchmark_filter='^FirstPaint/' --benchmark_out="$out/paint-$i.csv" \
     --benchmark_out_format=csv | tee "$out/paint-$i.txt"
 done
 

@@ -9,7 +9,7 @@ dir=${1:?usage: bench/summary.sh RESULTS_DIR}
 
 machine() { sed -n "s/^$1: //p" "$dir/machine.txt" | head -1; }
 echo "Machine: $(machine nproc) × $(machine cpu), $(machine g++), Qt $(machine qt), $(machine date)."
-echo "Load average before and after: $(machine 'load before') / $(machine 'load after')."
+echo "Load average before and after: $(machine 'load before') / $(machine 'load after'); the listing benchmarks pinned to core $(machine core)."
 echo
 
 awk -F, '
