@@ -147,20 +147,18 @@ void StrToField(char (&field)[kFieldChars + 1], const AnsiString& text, const ch
 }
 
 AnsiString FieldToStr(const char (&field)[kFieldChars + 1]) {
+  // ASCII is the same in both codes: most names are copied as they are, straight from the field.
   // A text that fits in a string's own buffer is made from a length known here, so the copy is a
-  // few moves rather than a call, and then cut. One string is returned on every path, so that it
-  // is built where the caller wants it, and not moved there.
+  // few moves rather than a call, and then cut. One string is initialised on every path, so that
+  // it is built where the caller wants it, and not moved there.
   const std::size_t length = field_length(field);
-  if (ascii(field, length)) {
-    // ASCII is the same in both codes: most names are copied as they are, straight from the field.
-    AnsiString utf8(field, field + sizeof field);
-    utf8.erase(length);
-    return utf8;
-  }
+  const bool plain = ascii(field, length);
   char text[sizeof field * sizeof(Utf8::bytes)] = {};
-  std::size_t at = 0;
-  decode(field, length, text, at);
-  AnsiString utf8 = at > kInlineText ? AnsiString(text, at) : AnsiString(text, text + kInlineText);
+  std::size_t at = length;
+  if (!plain) decode(field, length, text, at);
+  AnsiString utf8 = plain ? AnsiString(field, field + sizeof field)
+                    : at > kInlineText ? AnsiString(text, at)
+                                       : AnsiString(text, text + kInlineText);
   utf8.erase(at);
   return utf8;
 }

@@ -7,8 +7,9 @@
 // does after it (telling the view, laying it out, painting) is the first paint, timed apart. Every
 // sample is one click from the same state: n records in ochered, RowCount n + 2, listed once; the
 // state is put back untimed after each. Counters: median_us is the median sample (real_time is
-// their mean); for a click and the peer, floor_us is the median of floor samples taken between
-// its samples, and x_floor the ratio of the two medians.
+// their mean) and cpu_us the median of the thread's CPU time; for a click, the peer and the cell
+// writes, floor_us is the median of floor samples taken between its samples, and x_floor (wall)
+// and x_floor_cpu (CPU time) the ratios of the medians.
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -343,21 +344,30 @@ void FirstPaint(benchmark::State& state, const ClickKind& kind) {
   ochered.clear();
 }
 
-// The peer: a QTableView over a plain std::string model, shown beside Form1, listed into as show
-// lists into the grid, from a queue of n records (string_model_peer.h).
-void Peer(benchmark::State& state) {
+// The peers: a QTableView over a plain std::string model, shown beside Form1
+// (string_model_peer.h). Rewrite: the grid's full rewrite alone, from n records in a vector.
+// Listing: the same listing as show's, from a queue of n records.
+enum class PeerWork { kRewrite, kListing };
+
+void Peer(benchmark::State& state, PeerWork work) {
   const std::size_t n = size_of(state);
   if (!ready(state)) return;
   StringModelPeer peer(static_cast<int>(n) + 2);
   other queue;
   for (std::size_t i = 0; i < n; ++i) queue.push(records()[i]);
-  peer.list(queue);
+  const auto run = [&] {
+    if (work == PeerWork::kRewrite)
+      peer.rewrite(records(), n);
+    else
+      peer.list(queue);
+  };
+  run();
   settle();
   Samples samples, floors;
   for (auto _ : state) {
     floors.add(floor_sample(n));
     const Stopwatch watch;
-    peer.list(queue);
+    run();
     const Sample t = watch.stop();
     samples.add(t);
     state.SetIterationTime(t.wall);
@@ -377,12 +387,15 @@ void register_all() {
           ->Iterations(samples_for(static_cast<std::size_t>(n)))
           ->UseManualTime()
           ->Unit(benchmark::kMicrosecond);
-  for (long n : sizes)
-    benchmark::RegisterBenchmark("Peer/StringModel", Peer)
-        ->Arg(n)
-        ->Iterations(samples_for(static_cast<std::size_t>(n)))
-        ->UseManualTime()
-        ->Unit(benchmark::kMicrosecond);
+  const std::pair<const char*, PeerWork> peers[] = {{"Peer/Rewrite", PeerWork::kRewrite},
+                                                     {"Peer/Listing", PeerWork::kListing}};
+  for (const auto& [name, work] : peers)
+    for (long n : sizes)
+      benchmark::RegisterBenchmark(name, Peer, work)
+          ->Arg(n)
+          ->Iterations(samples_for(static_cast<std::size_t>(n)))
+          ->UseManualTime()
+          ->Unit(benchmark::kMicrosecond);
   const std::pair<const char*, const ClickKind*> kinds[] = {{"Add", &kAdd}, {"Remove", &kRemove}, {"Clear", &kClear}};
   for (const auto& [name, kind] : kinds)
     for (long n : sizes)

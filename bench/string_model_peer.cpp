@@ -4,6 +4,19 @@
 
 #include "RecordText.h"
 
+void StringModel::rewrite(const std::vector<vint>& records, std::size_t n) {
+  for (int r = 1; r < rows_; ++r)
+    for (int c = 0; c < kColumns; ++c) cell(r, c) = "";
+  for (std::size_t i = 0; i < n; ++i) {
+    const int r = static_cast<int>(i) + 1;
+    cell(r, 0) = FieldToStr(records[i].firma);
+    cell(r, 1) = FieldToStr(records[i].marka);
+    cell(r, 2) = IntToStr(records[i].objom);
+    cell(r, 3) = IntToStr(records[i].zena);
+  }
+  if (rows_ > 1) emit dataChanged(index(0, 0), index(rows_ - 2, kColumns - 1), {Qt::DisplayRole});
+}
+
 void StringModel::list(other q) {
   other t;
   for (int r = 1; r < rows_; ++r)

@@ -1,7 +1,7 @@
 #pragma once
 // What a Qt programmer would write for the program's grid instead of the layer: a QTableView over a
-// table model that keeps every cell as a std::string, listed into by the program's own listing.
-// listing_bench times it beside the click, so the two differ only in the grid.
+// table model that keeps every cell as a std::string: rewritten in full from the records, and
+// listed into by the program's own listing. listing_bench times both beside the click.
 
 #include <QAbstractTableModel>
 #include <QTableView>
@@ -17,6 +17,10 @@ class StringModel final : public QAbstractTableModel {
  public:
   explicit StringModel(int rows) : rows_(rows), cells_(static_cast<std::size_t>(rows) * kColumns) {}
 
+  // The grid's full rewrite alone, as a QTableView programmer would write it: blanks every data
+  // cell, writes the first n records into rows 1..n (converted as show converts them), and tells
+  // the view once.
+  void rewrite(const std::vector<vint>& records, std::size_t n);
   // What show does, into this model: takes the queue by value, blanks every data cell, moves the
   // records one by one into a second queue writing each into the next row (firm, model, capacity,
   // price, converted as show converts them), moves them back; then tells the view once.
@@ -38,6 +42,7 @@ class StringModel final : public QAbstractTableModel {
 class StringModelPeer {
  public:
   explicit StringModelPeer(int rows);
+  void rewrite(const std::vector<vint>& records, std::size_t n) { model_->rewrite(records, n); }
   void list(const other& q) { model_->list(q); }
 
  private:

@@ -42,8 +42,10 @@ awk -F, '
       printf "| Floor: one memcpy of the bytes a listing reads and writes (n × (40 B node + 65 B row)) | %d | %s | 1 | | |\n", n, ms(best["Floor/" n]) }
     for (s = 1; s <= 5; s++) { n = sizes[s]; k = "Cells/" n
       printf "| The cell writes alone: n records as text into a blank CellStore | %d | %s | %.2f× floor (%s) | | |\n", n, ms(best[k]), ratio[k], ms(floorus[k]) }
-    for (s = 1; s <= 5; s++) { n = sizes[s]; k = "Peer/StringModel/" n
-      printf "| Peer: the same listing into a QTableView over a std::string model | %d | %s | %.2f× floor (%s) | | |\n", n, ms(best[k]), ratio[k], ms(floorus[k]) }
+    for (s = 1; s <= 5; s++) { n = sizes[s]; k = "Peer/Rewrite/" n
+      printf "| Peer: a QTableView over a std::string model, its full rewrite from the records | %d | %s | %.2f× floor (%s) | | |\n", n, ms(best[k]), ratio[k], ms(floorus[k]) }
+    for (s = 1; s <= 5; s++) { n = sizes[s]; k = "Peer/Listing/" n
+      printf "| Peer: the same model listed into as show lists, through the queue | %d | %s | %.2f× floor (%s) | | |\n", n, ms(best[k]), ratio[k], ms(floorus[k]) }
     split("Add Remove Clear", kinds, " ")
     handler["Add"] = "Button1Click"; handler["Remove"] = "Button2Click"; handler["Clear"] = "Button4Click"
     article["Add"] = "an add"; article["Remove"] = "a remove"; article["Clear"] = "a clear"
@@ -54,8 +56,8 @@ awk -F, '
       printf "| %s click: %s called directly | %d | %s | %.2f× floor (%s) | %s | %s |\n", kinds[k], handler[kinds[k]], n, ms(c), r, ms(floorus[k2]), target, met
     }
     for (k = 1; k <= 2; k++) {
-      k2 = "Click/" kinds[k] "/1000000"; p = run[from[k2], "Peer/StringModel/1000000"]; r = p / best[k2]
-      printf "| Peer beside %s click, same run | 1000000 | %s | peer %.2f× the click | ≥ 2.5× | %s |\n", article[kinds[k]], ms(p), r, verdict(r >= 2.5)
+      k2 = "Click/" kinds[k] "/1000000"; p = run[from[k2], "Peer/Rewrite/1000000"]; q = run[from[k2], "Peer/Listing/1000000"]; r = p / best[k2]
+      printf "| The rewrite peer beside %s click, same run | 1000000 | %s | peer %.2f× the click (listing peer %s, %.2f×) | ≥ 2.5× | %s |\n", article[kinds[k]], ms(p), r, ms(q), q / best[k2], verdict(r >= 2.5)
     }
     for (k = 1; k <= 3; k++) {
       a = best["FirstPaint/" kinds[k] "/100"]; b = best["FirstPaint/" kinds[k] "/1000000"]; r = b / a
