@@ -103,20 +103,6 @@ bool ascii(const char (&field)[kFieldChars + 1], std::size_t length) {
   return (first_word(field) & below & kHighs) == 0;
 }
 
-// The longest text a string holds in its own buffer, without the heap.
-constexpr std::size_t kInlineText = 15;
-
-// The UTF-8 of the first length bytes of field, into text from its start; at is its length.
-void decode(const char (&field)[kFieldChars + 1], std::size_t length, char* text, std::size_t& at) {
-  const auto& table = decoding_table();
-  at = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(field[i]);
-    std::memcpy(text + at, table[b].bytes, sizeof table[b].bytes);
-    at += table[b].size;
-  }
-}
-
 std::size_t utf8_chars(std::string_view text) {
   std::size_t n = 0;
   for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
@@ -147,18 +133,20 @@ void StrToField(char (&field)[kFieldChars + 1], const AnsiString& text, const ch
 }
 
 AnsiString FieldToStr(const char (&field)[kFieldChars + 1]) {
-  // ASCII is the same in both codes: most names are copied as they are, straight from the field.
-  // A text that fits in a string's own buffer is made from a length known here, so the copy is a
-  // few moves rather than a call, and then cut. One string is initialised on every path, so that
-  // it is built where the caller wants it, and not moved there.
+  // ASCII is the same in both codes: most names are copied as they are.
   const std::size_t length = field_length(field);
-  const bool plain = ascii(field, length);
-  char text[sizeof field * sizeof(Utf8::bytes)] = {};
-  std::size_t at = length;
-  if (!plain) decode(field, length, text, at);
-  AnsiString utf8 = plain ? AnsiString(field, field + sizeof field)
-                    : at > kInlineText ? AnsiString(text, at)
-                                       : AnsiString(text, text + kInlineText);
-  utf8.erase(at);
-  return utf8;
+  if (ascii(field, length)) return AnsiString(field, length);
+  const auto& table = decoding_table();
+  char text[sizeof field * sizeof(Utf8::bytes)];
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto b = static_cast<unsigned char>(field[i]);
+    if (b < 0x80) {
+      text[at++] = static_cast<char>(b);
+    } else {
+      std::memcpy(text + at, table[b].bytes, sizeof table[b].bytes);
+      at += table[b].size;
+    }
+  }
+  return AnsiString(text, at);
 }

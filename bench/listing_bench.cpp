@@ -124,7 +124,7 @@ std::size_t size_of(const benchmark::State& state) { return static_cast<std::siz
 // The physical floor: one memcpy of the bytes any listing of n records must read and write. It
 // reads every record where the queue holds it, a node (sizeof(node), the link included), and
 // writes every record's row of cells, a row of the grid's storage (CellStore::kRowBytes, its five
-// cells' text and lengths). A copy reads each byte once and writes each once, so it is the least a
+// cells' text and places). A copy reads each byte once and writes each once, so it is the least a
 // single pass over that memory costs. Both buffers are kept between samples and written once
 // before the first, so that no sample counts the kernel's first touch of a page.
 Sample floor_sample(std::size_t n) {

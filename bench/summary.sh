@@ -39,7 +39,7 @@ awk -F, '
     print "|---|---:|---:|---:|---|---|"
     split("100 1000 10000 100000 1000000", sizes, " ")
     for (s = 1; s <= 5; s++) { n = sizes[s]
-      printf "| Floor: one memcpy of the bytes a listing reads and writes (n × (40 B node + 65 B row)) | %d | %s | 1 | | |\n", n, ms(best["Floor/" n]) }
+      printf "| Floor: one memcpy of the bytes a listing reads and writes (n × (40 B node + 64 B row)) | %d | %s | 1 | | |\n", n, ms(best["Floor/" n]) }
     for (s = 1; s <= 5; s++) { n = sizes[s]; k = "Cells/" n
       printf "| The cell writes alone: n records as text into a blank CellStore | %d | %s | %.2f× floor (%s) | | |\n", n, ms(best[k]), ratio[k], ms(floorus[k]) }
     for (s = 1; s <= 5; s++) { n = sizes[s]; k = "Peer/Rewrite/" n

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 // Nodes freed by a thread are kept for its next pushes: listing a queue copies it and moves every
 // record through a second queue, and without the cache that is three allocations and three frees
@@ -47,19 +46,16 @@ constexpr std::uintptr_t kAhead = 16;
   __builtin_prefetch(reinterpret_cast<const void*>(to + (to - from) * kAhead));
 }
 
-// A thread's free nodes, on a stack of pointers, the last freed on top. A node is kept only while
-// the cache is smaller than the number of nodes the thread has in use, so the queues of a thread
-// take at most twice the memory of the most records they have held at once, and once they hold
-// none the cache is emptied. The stack lies apart from the nodes: taking a node reads the next
-// slot, never the node, so a copy of a queue does not wait on one cold node to find the next.
+// A thread's free nodes, linked through next. A node is kept only while the cache is smaller than
+// the number of nodes the thread has in use, so the queues of a thread take at most twice the
+// memory of the most records they have held at once, and once they hold none the cache is emptied.
 // Nodes may be freed by another thread than the one that made them: each is its own allocation,
 // so any thread may delete it.
 struct NodeCache {
-  node** slots = nullptr;       // free nodes; slots[count - 1] is the top
-  std::ptrdiff_t count = 0;     // nodes on the stack
-  std::ptrdiff_t capacity = 0;  // slots allocated
-  std::ptrdiff_t live = 0;      // nodes this thread handed out and has not been given back
-  bool armed = false;           // the drain at thread exit is registered
+  node* free = nullptr;
+  std::ptrdiff_t count = 0;  // nodes on free
+  std::ptrdiff_t live = 0;   // nodes this thread handed out and has not been given back
+  bool armed = false;        // the drain at thread exit is registered
 };
 constinit thread_local NodeCache cache;
 
@@ -67,14 +63,12 @@ constinit thread_local NodeCache cache;
 constexpr std::ptrdiff_t kClosed = PTRDIFF_MIN / 2;
 
 void drain() {
-  while (cache.count > 0) {
-    node* n = cache.slots[--cache.count];
+  while (node* n = cache.free) {
     unpoison(n);
+    cache.free = n->next;
     delete n;
   }
-  delete[] cache.slots;
-  cache.slots = nullptr;
-  cache.capacity = 0;
+  cache.count = 0;
 }
 
 // Runs as the thread ends (for the main thread, at exit, before the destructors of globals such
@@ -100,40 +94,30 @@ struct Drain {
 }
 
 [[gnu::always_inline]] inline node* take() {
-  if (cache.count == 0) [[unlikely]]
+  node* n = cache.free;
+  if (n == nullptr) [[unlikely]]
     return take_new();
-  node* n = cache.slots[--cache.count];
   unpoison(n);
+  cache.free = n->next;
+  fetch_ahead(n, cache.free);
+  --cache.count;
   ++cache.live;
   return n;
 }
 
-// A node that does not go on the stack: deleted, and the stack emptied once none is in use. When
-// the stack is full it grows, twice as large; if that fails the node is deleted instead, since
-// releasing a node must not fail.
 [[gnu::noinline]] void give_back(node* n) {
-  if (cache.count < cache.live) {
-    const std::ptrdiff_t capacity = cache.capacity == 0 ? 256 : cache.capacity * 2;
-    if (node** slots = new (std::nothrow) node*[static_cast<std::size_t>(capacity)]) {
-      if (cache.count > 0) std::memcpy(slots, cache.slots, static_cast<std::size_t>(cache.count) * sizeof *slots);
-      delete[] cache.slots;
-      cache.slots = slots;
-      cache.capacity = capacity;
-      if (!cache.armed) arm();
-      poison(n);
-      cache.slots[cache.count++] = n;
-      return;
-    }
-  }
   delete n;
   if (cache.live == 0) drain();
 }
 
 [[gnu::always_inline]] inline void give(node* n) {
   --cache.live;
-  if (cache.count < cache.live && cache.count < cache.capacity) [[likely]] {
+  if (cache.count < cache.live) [[likely]] {
+    n->next = cache.free;
     poison(n);
-    cache.slots[cache.count++] = n;
+    cache.free = n;
+    if (cache.count++ == 0 && !cache.armed) [[unlikely]]
+      arm();
     return;
   }
   give_back(n);

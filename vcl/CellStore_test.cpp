@@ -111,7 +111,7 @@ TEST(CellStore, DroppedRowsComeBackBlankAcrossChunkEdges) {
 
 // What a row holds inline, in all.
 constexpr std::size_t L = CellStore::kInline;
-static_assert(L == 53, "the cases below split 53 bytes into five cells");
+static_assert(L == 52, "the cases below split 52 bytes into five cells");
 
 // The edges of what fits in a row: L bytes in all, 255 in one cell.
 TEST(CellStore, RowsSpillAndComeBackAcrossTheInlineLimits) {
@@ -121,7 +121,7 @@ TEST(CellStore, RowsSpillAndComeBackAcrossTheInlineLimits) {
   };
   const std::vector<std::vector<Step>> paths = {
       // L bytes fit; one more spills; back to L fits again.
-      {{0, 11}, {1, 11}, {2, 11}, {3, 10}, {4, 10}, {4, 11}, {4, 10}, {0, 10}, {4, 11}},
+      {{0, 11}, {1, 11}, {2, 10}, {3, 10}, {4, 10}, {4, 11}, {4, 10}, {0, 10}, {4, 11}},
       // A single cell across L, 255, 256 and back to nothing.
       {{2, L}, {2, L + 1}, {2, 255}, {2, 256}, {2, 300}, {2, 255}, {2, 0}, {3, L}},
       // Spilled by one long cell while the others are short; shortening it brings them all back.
@@ -158,7 +158,7 @@ TEST(CellStore, RowsSpillAndComeBackAcrossTheInlineLimits) {
 TEST(CellStore, WritingACellKeepsTheOthers) {
   const std::vector<std::array<std::size_t, kCols>> lengths = {
       {0, 0, 0, 0, 0},     {1, 2, 3, 4, 5},     {L, 0, 0, 0, 0},     {0, 0, 0, 0, L},
-      {0, 0, L, 0, 0},     {11, 11, 11, 10, 10}, {11, 11, 11, 10, 11}, {27, 0, 26, 0, 0}, {27, 0, 27, 0, 0},
+      {0, 0, L, 0, 0},     {11, 11, 10, 10, 10}, {11, 11, 10, 10, 11}, {26, 0, 26, 0, 0}, {27, 0, 26, 0, 0},
       {255, 0, 0, 0, 1},   {0, 256, 0, 0, 0},   {300, 300, 300, 300, 300}, {7, 300, 7, 0, 7},
       {9, 9, 0, 9, 9},
   };

@@ -4,9 +4,6 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -79,48 +76,12 @@ std::string quotable(std::string_view text) {
                   "цифры 0–9, перед ними можно поставить знак + или -.");
 }
 
-// The eight decimal digits of x < 10^8, leading zeros included, as ASCII in the bytes of a word, the
-// first digit lowest: halved to four digits a half, to two a quarter, to one a byte, each step a
-// division of every part at once by a multiplication and a shift.
-std::uint64_t eight_digits(std::uint32_t x) {
-  std::uint64_t v = (x / 10000) | (std::uint64_t{x % 10000} << 32);
-  const std::uint64_t hundreds = ((v * 10486) >> 20) & 0x0000007F0000007Fu;
-  v = hundreds | ((v - hundreds * 100) << 16);
-  const std::uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000Fu;
-  v = tens | ((v - tens * 10) << 8);
-  return v | 0x3030303030303030u;
-}
-
 }  // namespace
 
 AnsiString IntToStr(int value) {
-  // "-2147483648" is the longest: it fits in a string's own buffer. The string is made to that
-  // length from a constant, a few moves, and the digits are then written into it, up to eight at
-  // once: bytes stored one by one and then read as a word, as copying them to the string and on
-  // into a grid's cell does, make the reads wait for the stores.
-  static constexpr char kRoom[] = "-2147483648";
-  AnsiString text(kRoom, kRoom + sizeof kRoom - 1);
-  char* at = text.data();
-  std::uint32_t u = static_cast<std::uint32_t>(value);
-  if (value < 0) {
-    *at++ = '-';
-    u = 0u - u;
-  }
-  if (u >= 100000000u) {
-    at = std::to_chars(at, at + 2, u / 100000000u).ptr;
-    const std::uint64_t digits = eight_digits(u % 100000000u);
-    std::memcpy(at, &digits, sizeof digits);
-    at += sizeof digits;
-  } else {
-    std::uint64_t digits = eight_digits(u);
-    // The leading zeros are the low bytes that hold '0'; a zero keeps its last digit.
-    const int zeros = std::min(std::countr_zero(digits & ~0x3030303030303030u) / 8, 7);
-    digits >>= 8 * zeros;
-    std::memcpy(at, &digits, sizeof digits);
-    at += 8 - zeros;
-  }
-  text.erase(static_cast<std::size_t>(at - text.data()));
-  return text;
+  char buffer[16];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return AnsiString(buffer, result.ptr);
 }
 
 AnsiString NormalizeNFC(const AnsiString& text) {

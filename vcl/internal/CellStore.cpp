@@ -7,10 +7,9 @@ namespace vcl::internal {
 
 // Whatever set's inline paths leave: a spilled row, a text that is another cell of this row, or a
 // text that fits only once the cells are packed together, or not at all.
-void CellStore::Row::set_slow(int col, std::string_view text, State& st) {
-  const unsigned state = static_cast<unsigned>(st);
+void CellStore::Row::set_slow(int col, std::string_view text) {
   std::array<std::string_view, kColumns> cells;
-  if (state & kSpilled) {
+  if (spilled()) {
     Spill* s = spill();
     (*s)[col] = text;
     std::size_t total = 0;
@@ -19,7 +18,7 @@ void CellStore::Row::set_slow(int col, std::string_view text, State& st) {
       total += cells[c].size();
     }
     if (total > kInline) return;
-    pack(cells, st);
+    pack(cells);
     delete s;
     return;
   }
@@ -31,36 +30,30 @@ void CellStore::Row::set_slow(int col, std::string_view text, State& st) {
   if (inside(text.data())) text = {row + (text.data() - bytes_), text.size()};
   std::size_t total = 0;
   for (int c = 0; c < kColumns; ++c) {
-    if (c == col)
-      cells[c] = text;
-    else if (state & (1u << c))
-      cells[c] = std::string_view(row + off_[c], len_[c]);
-    else
-      cells[c] = {};
+    cells[c] = c == col ? text : std::string_view(row + off_[c], len_[c]);
     total += cells[c].size();
   }
   if (total <= kInline) {
-    pack(cells, st);
+    pack(cells);
     return;
   }
   auto* s = new Spill;
   for (int c = 0; c < kColumns; ++c) (*s)[c] = cells[c];
-  st = State(kSpilled);
+  state_ = kSpilled;
   set_spill(s);
 }
 
-void CellStore::Row::pack(const std::array<std::string_view, kColumns>& cells, State& st) {
+void CellStore::Row::pack(const std::array<std::string_view, kColumns>& cells) {
   std::size_t at = 0;
-  std::uint8_t live = 0;
+  state_ = 0;
   for (int c = 0; c < kColumns; ++c) {
     if (!cells[c].empty()) std::memcpy(bytes_ + at, cells[c].data(), cells[c].size());
     off_[c] = static_cast<std::uint8_t>(at);
     len_[c] = static_cast<std::uint8_t>(cells[c].size());
-    if (!cells[c].empty()) live = static_cast<std::uint8_t>(live | 1u << c);
+    if (!cells[c].empty()) state_ = static_cast<std::uint8_t>(state_ | 1u << c);
     at += cells[c].size();
   }
   used_ = static_cast<std::uint8_t>(at);
-  st = State(live);
 }
 
 void CellStore::resize(int rows) {
@@ -70,16 +63,12 @@ void CellStore::resize(int rows) {
     // One spare chunk stays, so a row count going to and fro over a chunk's edge allocates nothing.
     const std::size_t keep = std::min(chunks_for(rows) + 1, chunks_.size());
     const int kept_rows = static_cast<int>(std::min<std::size_t>(keep * kChunkRows, static_cast<std::size_t>(rows_)));
-    for (int r = rows; r < kept_rows; ++r) {
-      Chunk& c = *chunks_[r >> kChunkShift];
-      c.rows[r & (kChunkRows - 1)].clear(c.state[r & (kChunkRows - 1)]);
-    }
+    for (int r = rows; r < kept_rows; ++r) at(r).clear();
     chunks_.resize(keep);  // the chunks dropped take their rows' text with them
   } else {
     const std::size_t need = chunks_for(rows);
     chunks_.reserve(need);
-    // Default-initialised: the rows are not written until their cells are.
-    while (chunks_.size() < need) chunks_.push_back(std::unique_ptr<Chunk>(new Chunk));
+    while (chunks_.size() < need) chunks_.push_back(std::make_unique<Row[]>(kChunkRows));
   }
   rows_ = rows;
 }

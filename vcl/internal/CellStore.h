@@ -1,6 +1,6 @@
 #pragma once
 // Inside the layer only. The text of a grid's cells, kept compactly: one 64-byte row holds the five
-// cells of a typical record inline, so a grid of a million rows costs 65 MB and writing a cell
+// cells of a typical record inline, so a grid of a million rows costs 64 MB and writing a cell
 // allocates nothing.
 
 #include <array>
@@ -17,12 +17,12 @@ class CellStore {
  public:
   static constexpr int kColumns = 5;
   // Bytes of text a row holds without the heap, its five cells together; one cell holds at most 255.
-  static constexpr std::size_t kInline = 53;
+  static constexpr std::size_t kInline = 52;
   // Rows live in chunks of this many that never move, so growing by a row touches one row.
   static constexpr int kChunkShift = 12;
   static constexpr int kChunkRows = 1 << kChunkShift;
-  // Bytes a row takes: its cells' places and text, and its state byte.
-  static constexpr std::size_t kRowBytes = 65;
+  // Bytes of one row: its cells' places and text.
+  static constexpr std::size_t kRowBytes = 64;
 
   CellStore() = default;
   CellStore(const CellStore&) = delete;
@@ -35,89 +35,74 @@ class CellStore {
 
   // The text of a cell; valid until the cell's row is next written or dropped.
   // col in [0, kColumns), row in [0, rows()).
-  std::string_view get(int col, int row) const {
-    const Chunk& c = *chunks_[row >> kChunkShift];
-    const int i = row & (kChunkRows - 1);
-    return c.rows[i].get(col, c.state[i]);
-  }
+  std::string_view get(int col, int row) const { return at(row).get(col); }
   // Inline: a listing writes millions of cells, and the usual write is a few byte copies.
-  [[gnu::always_inline]] void set(int col, int row, std::string_view text) {
-    Chunk& c = *chunks_[row >> kChunkShift];
-    const int i = row & (kChunkRows - 1);
-    c.rows[i].set(col, text, c.state[i]);
-  }
+  [[gnu::always_inline]] void set(int col, int row, std::string_view text) { at(row).set(col, text); }
 
  private:
-  // Bit c of a row's state byte: cell c is not blank; kSpilled: the cells are on the heap. The
-  // state bytes of a chunk lie together, apart from the rows: blanking a cell writes only its bit,
-  // so blanking a whole grid passes over a byte a row instead of a row's 64. A type of its own,
-  // not a character type, so that writing one is known to change nothing else, and a loop of
-  // blanking writes keeps what it has loaded.
-  enum class State : std::uint8_t {};
-  static constexpr std::uint8_t kSpilled = 0x80;
-
   // Each cell has its own place in the row's bytes, so writing one never moves the others: a text
-  // no longer than the cell's goes where it was, a longer one after the last byte in use, and the
-  // first text written into a row with no other cell goes to its first byte. Only when the end is
-  // reached are the cells packed together again. Cells that do not fit inline move to the heap
-  // together, and come back once they fit again. A blank cell's place, and a blank row's bytes,
-  // are left as they were and never read.
-  class alignas(64) Row {
+  // no longer than the cell's goes where it was, a longer one after the last byte in use, and
+  // blanking the last non-blank cell frees the row's bytes for the next writes. Only when the end
+  // is reached are the cells packed together again. Cells that do not fit inline move to the heap
+  // together, and come back once they fit again.
+  class Row {
    public:
-    std::string_view get(int col, State st) const {
-      const unsigned state = static_cast<unsigned>(st);
-      if (state & kSpilled) [[unlikely]]
-        return (*spill())[col];
-      if ((state & (1u << col)) == 0) return {};
+    Row() = default;
+    Row(const Row&) = delete;
+    Row& operator=(const Row&) = delete;
+    ~Row() {
+      if (spilled()) delete spill();
+    }
+
+    std::string_view get(int col) const {
+      if (spilled()) return (*spill())[col];
       return {bytes_ + off_[col], len_[col]};
     }
 
-    [[gnu::always_inline]] void set(int col, std::string_view text, State& st) {
-      const unsigned state = static_cast<unsigned>(st);
+    [[gnu::always_inline]] void set(int col, std::string_view text) {
+      if (spilled()) return set_slow(col, text);
       const std::size_t n = text.size();
+      const std::size_t at = off_[col];
+      const std::size_t old_len = len_[col];
+      const bool last = at + old_len == used_;
       const std::uint8_t bit = static_cast<std::uint8_t>(1u << col);
-      // Blanking: half of a listing's writes, and the row's bytes are not touched.
-      if (n == 0 && (state & kSpilled) == 0) {
-        st = State(state & ~bit);
+      // Blanking: half of a listing's writes.
+      if (n == 0) {
+        len_[col] = 0;
+        if (last) used_ = static_cast<std::uint8_t>(at);
+        state_ &= static_cast<std::uint8_t>(~bit);
+        if (state_ == 0) used_ = 0;  // all blank: every byte is free again
         return;
       }
-      // The other usual cases: the row is inline, the text is not one of the row's own cells, and
-      // it fits at the row's start, where the cell is, or after the bytes in use.
-      if ((state & kSpilled) == 0 && !inside(text.data()) && n <= kInline) {
-        if ((state & ~bit) == 0) {  // no other cell: every byte is free
-          move_small(bytes_, text.data(), n);
-          off_[col] = 0;
+      // The other usual cases: the text is not one of the row's own cells, and it fits where the
+      // cell is or after the bytes in use.
+      if (!inside(text.data())) {
+        if (n <= old_len || (last && at + n <= kInline)) {
+          move_small(bytes_ + at, text.data(), n);
           len_[col] = static_cast<std::uint8_t>(n);
-          used_ = static_cast<std::uint8_t>(n);
-          st = State(bit);
+          if (last) used_ = static_cast<std::uint8_t>(at + n);
+          state_ |= bit;
           return;
-        }
-        if (state & bit) {
-          const std::size_t at = off_[col];
-          const bool last = at + len_[col] == used_;
-          if (n <= len_[col] || (last && at + n <= kInline)) {
-            move_small(bytes_ + at, text.data(), n);
-            len_[col] = static_cast<std::uint8_t>(n);
-            if (last) used_ = static_cast<std::uint8_t>(at + n);
-            return;
-          }
         }
         if (used_ + n <= kInline) {
           move_small(bytes_ + used_, text.data(), n);
           off_[col] = used_;
           len_[col] = static_cast<std::uint8_t>(n);
           used_ = static_cast<std::uint8_t>(used_ + n);
-          st = State(state | bit);
+          state_ |= bit;
           return;
         }
       }
-      set_slow(col, text, st);
+      set_slow(col, text);
     }
 
     // Back to five blank cells.
-    void clear(State& st) {
-      if (static_cast<unsigned>(st) & kSpilled) delete spill();
-      st = State{};
+    void clear() {
+      if (spilled()) delete spill();
+      std::memset(len_, 0, sizeof len_);
+      std::memset(off_, 0, sizeof off_);
+      used_ = 0;
+      state_ = 0;
     }
 
    private:
@@ -129,13 +114,14 @@ class CellStore {
       return s;
     }
     void set_spill(Spill* s) { std::memcpy(bytes_, &s, sizeof s); }
+    bool spilled() const { return (state_ & kSpilled) != 0; }
     // Whether p points into this row's bytes; one compare, as addresses.
     bool inside(const char* p) const {
       return reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(bytes_) < kInline;
     }
-    void set_slow(int col, std::string_view text, State& st);
+    void set_slow(int col, std::string_view text);
     // Puts the texts back to back from the first byte; none of them may lie in this row.
-    void pack(const std::array<std::string_view, kColumns>& cells, State& st);
+    void pack(const std::array<std::string_view, kColumns>& cells);
 
     // Copies n <= 64 bytes; the ranges may overlap, since every byte is read before any is written.
     // A cell is a few bytes: this beats a call to memmove.
@@ -166,29 +152,23 @@ class CellStore {
       std::memcpy(to + n - K, end, K);
     }
 
-    // Inline, a non-blank cell c is bytes_[off_[c], off_[c] + len_[c]), below used_, and no two
-    // non-blank cells share a byte. Left uninitialised until written: a new row's state says blank.
-    std::uint8_t len_[kColumns];
-    std::uint8_t off_[kColumns];
-    std::uint8_t used_;
-    char bytes_[kInline];  // the texts; the Spill pointer while spilled
+    // Inline, cell c is bytes_[off_[c], off_[c] + len_[c]), all of them below used_, and no two
+    // non-blank cells share a byte. Blankness is kept apart from the lengths, in one byte, since
+    // reading five lengths back right after writing one stalls.
+    static constexpr std::uint8_t kSpilled = 0x80;
+    std::uint8_t len_[kColumns] = {};
+    std::uint8_t off_[kColumns] = {};
+    std::uint8_t used_ = 0;
+    std::uint8_t state_ = 0;  // bit c: cell c is not blank (inline only); kSpilled: on the heap
+    char bytes_[kInline];     // the texts; the Spill pointer while spilled
   };
-  static_assert(sizeof(Row) == 64 && sizeof(Row) + 1 == kRowBytes);
+  static_assert(sizeof(Row) == kRowBytes);
 
-  // A chunk's rows, and their state bytes, all blank when new.
-  struct Chunk {
-    Chunk() = default;
-    Chunk(const Chunk&) = delete;
-    Chunk& operator=(const Chunk&) = delete;
-    ~Chunk() {
-      for (int i = 0; i < kChunkRows; ++i) rows[i].clear(state[i]);
-    }
-    Row rows[kChunkRows];
-    State state[kChunkRows] = {};
-  };
+  Row& at(int row) { return chunks_[row >> kChunkShift][row & (kChunkRows - 1)]; }
+  const Row& at(int row) const { return chunks_[row >> kChunkShift][row & (kChunkRows - 1)]; }
 
   // Rows from rows_ to the end of the last chunk are blank.
-  std::vector<std::unique_ptr<Chunk>> chunks_;
+  std::vector<std::unique_ptr<Row[]>> chunks_;
   int rows_ = 0;
 };
 
