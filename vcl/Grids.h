@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "Controls.h"
-// The layer's own, by this header's path: a cell write inlines down to the store. A form's unit
-// never names what it declares.
+// The layer's own, by this header's path: a cell write inlines down to the store. What it
+// declares is in vcl::internal, which a form's unit never names.
 #include "internal/CellStore.h"
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
