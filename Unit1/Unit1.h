@@ -1,5 +1,12 @@
 #pragma once
 // The main form: a queue of disk records, typed in on the left, listed in the grid on the right.
+//
+// Deliberately so, and to stay so: the unit keeps its state in globals (ochered, vvod, Form1), and
+// its handlers reach the grid through Form1, not through this. show takes its queue by value, a
+// copy, and lists it with nothing but empty, pop and push, moving every record through a second
+// queue and back, and writes every cell of every row. It is the program's design, not an
+// accident to tidy away; what makes it fast lives below it (the queue's node cache, the grid's
+// cell store), measured in bench/.
 
 #include "queue.h"
 #include "vcl.h"

@@ -1,13 +1,15 @@
-// What one click of the main form costs with n records already queued, beside the least work any
-// listing of n records must do (the floor), and what the first paint of the grid after a click
-// costs. Offscreen, on the real Form1, shown.
+// What one click of the main form costs with n records already queued, beside the physical floor
+// of any listing of n records (one memcpy of the bytes it must read and write), the cell writes
+// alone, and a QTableView over a plain std::string model doing the same full rewrite; and what the
+// first paint of the grid after a click costs. Offscreen, on the real Form1, shown.
 //
 // A click is its handler called directly, as the button's OnClick calls it; what the event loop
 // does after it (telling the view, laying it out, painting) is the first paint, timed apart. Every
 // sample is one click from the same state: n records in ochered, RowCount n + 2, listed once; the
 // state is put back untimed after each. Counters: median_us is the median sample (real_time is
-// their mean); for a click, floor_us is the median of floor samples taken between its samples,
-// and x_floor the ratio of the two medians.
+// their mean) and cpu_us the median of the thread's CPU time; for a click, the peer and the cell
+// writes, floor_us is the median of floor samples taken between its samples, and x_floor (wall)
+// and x_floor_cpu (CPU time) the ratios of the medians.
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -21,21 +23,57 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CellStore.h"
 #include "RecordText.h"
 #include "Unit1.h"
+#include "string_model_peer.h"
 
 namespace {
 
+using vcl::internal::CellStore;
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// The calling thread's CPU time: what the core spent on it, without the time it was given to
+// others. This machine is shared, so every sample carries both.
+double thread_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Sample {
+  double wall;  // seconds
+  double cpu;   // seconds of the thread's CPU time
+};
+
+class Stopwatch {
+ public:
+  Sample stop() const { return {seconds_since(wall_), thread_seconds() - cpu_}; }
+
+ private:
+  Clock::time_point wall_ = Clock::now();
+  double cpu_ = thread_seconds();
+};
+
+struct Samples {
+  std::vector<double> wall, cpu;
+  void add(Sample s) {
+    wall.push_back(s.wall);
+    cpu.push_back(s.cpu);
+  }
+  bool empty() const { return wall.empty(); }
+};
 
 double median(std::vector<double> samples) {
   std::sort(samples.begin(), samples.end());
@@ -81,16 +119,51 @@ int paint_samples_for(std::size_t n) { return n <= 1000 ? 201 : 31; }
 
 std::size_t size_of(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
 
-// ---- The floor ---------------------------------------------------------------------------------
+// ---- The floors ---------------------------------------------------------------------------------
 
-// The least work any listing does: walk n records and write each one's four cells as text into
-// the grid's kind of storage, rows 1..n of n + 2 as in the grid. The cells start blank; only the
+// The physical floor: one memcpy of the bytes any listing of n records must read and write. It
+// reads every record where the queue holds it, a node (sizeof(node), the link included), and
+// writes every record's row of cells, a row of the grid's storage (CellStore::kRowBytes, its five
+// cells' text and places). A copy reads each byte once and writes each once, so it is the least a
+// single pass over that memory costs. Both buffers are kept between samples and written once
+// before the first, so that no sample counts the kernel's first touch of a page.
+Sample floor_sample(std::size_t n) {
+  struct Buffers {
+    std::size_t bytes = 0;
+    std::unique_ptr<char[]> from, to;
+  };
+  static Buffers b;
+  const std::size_t bytes = n * (sizeof(node) + CellStore::kRowBytes);
+  if (b.bytes != bytes) {
+    b.from = std::make_unique<char[]>(bytes);  // value-initialised: every page written
+    b.to = std::make_unique<char[]>(bytes);
+    std::memset(b.from.get(), 'x', bytes);
+    b.bytes = bytes;
+  }
+  const Stopwatch watch;
+  std::memcpy(b.to.get(), b.from.get(), bytes);
+  benchmark::ClobberMemory();
+  const Sample t = watch.stop();
+  benchmark::DoNotOptimize(b.to[bytes - 1]);
+  return t;
+}
+
+// The cell writes alone: walk n records held in a vector and write each one's four cells as text
+// into the grid's kind of storage, rows 1..n of n + 2 as in the grid. The store is kept between
+// samples, as the grid keeps its cells, and its data cells are blanked before each; only the
 // writing is timed.
-double floor_sample(std::size_t n) {
+Sample cells_sample(std::size_t n) {
   const std::vector<vint>& r = records();
-  CellStore store;
-  store.resize(static_cast<int>(n) + 2);
-  const Clock::time_point start = Clock::now();
+  static std::unique_ptr<CellStore> kept;
+  const int rows = static_cast<int>(n) + 2;
+  if (kept == nullptr || kept->rows() != rows) {
+    kept = std::make_unique<CellStore>();
+    kept->resize(rows);
+  }
+  CellStore& store = *kept;
+  for (int row = 1; row < rows; ++row)
+    for (int c = 1; c < CellStore::kColumns; ++c) store.set(c, row, "");
+  const Stopwatch watch;
   for (std::size_t i = 0; i < n; ++i) {
     const int row = static_cast<int>(i) + 1;
     store.set(1, row, FieldToStr(r[i].firma));
@@ -99,29 +172,35 @@ double floor_sample(std::size_t n) {
     store.set(4, row, IntToStr(r[i].zena));
   }
   benchmark::ClobberMemory();
-  const double t = seconds_since(start);
+  const Sample t = watch.stop();
   benchmark::DoNotOptimize(store.get(4, static_cast<int>(n)));
   return t;
 }
 
-void report(benchmark::State& state, const std::vector<double>& samples) {
-  const double m = median(samples);
-  state.counters["median_us"] = m * 1e6;
-  state.counters["samples"] = static_cast<double>(samples.size());
+// median_us and cpu_us: the median sample, in wall and the thread's CPU time; with floors, the
+// same of the floor samples taken between them, and the ratios of the medians.
+void report(benchmark::State& state, const Samples& samples, const Samples* floors = nullptr) {
+  state.counters["median_us"] = median(samples.wall) * 1e6;
+  state.counters["cpu_us"] = median(samples.cpu) * 1e6;
+  state.counters["samples"] = static_cast<double>(samples.wall.size());
+  if (floors == nullptr) return;
+  state.counters["floor_us"] = median(floors->wall) * 1e6;
+  state.counters["x_floor"] = median(samples.wall) / median(floors->wall);
+  state.counters["x_floor_cpu"] = median(samples.cpu) / median(floors->cpu);
 }
 
-void Floor(benchmark::State& state) {
+// A row of samples of sample(n), with the same columns as the clicks', so one table holds all.
+// The cell writes get a floor sample before each of theirs, as a click does.
+void Floor(benchmark::State& state, Sample (*sample)(std::size_t)) {
   const std::size_t n = size_of(state);
-  std::vector<double> samples;
+  Samples samples, floors;
   for (auto _ : state) {
-    const double t = floor_sample(n);
-    samples.push_back(t);
-    state.SetIterationTime(t);
+    if (sample != floor_sample) floors.add(floor_sample(n));
+    const Sample t = sample(n);
+    samples.add(t);
+    state.SetIterationTime(t.wall);
   }
-  report(state, samples);
-  // The same columns as the clicks', so one table holds both.
-  state.counters["floor_us"] = median(samples) * 1e6;
-  state.counters["x_floor"] = 1;
+  report(state, samples, floors.empty() ? &samples : &floors);
 }
 
 // ---- The form ----------------------------------------------------------------------------------
@@ -226,21 +305,19 @@ void Click(benchmark::State& state, const ClickKind& kind) {
   const std::size_t n = size_of(state);
   if (!ready(state)) return;
   load(n);
-  std::vector<double> samples, floors;
+  Samples samples, floors;
   for (auto _ : state) {
     // A floor sample right before each click: this machine's cores run slower at times, whenever
     // something else shares them, and the two see it alike.
-    floors.push_back(floor_sample(n));
-    const Clock::time_point start = Clock::now();
+    floors.add(floor_sample(n));
+    const Stopwatch watch;
     click(kind);
-    const double t = seconds_since(start);
-    samples.push_back(t);
-    state.SetIterationTime(t);
+    const Sample t = watch.stop();
+    samples.add(t);
+    state.SetIterationTime(t.wall);
     kind.restore(n);
   }
-  report(state, samples);
-  state.counters["floor_us"] = median(floors) * 1e6;
-  state.counters["x_floor"] = median(samples) / median(floors);
+  report(state, samples, &floors);
   ochered.clear();
 }
 
@@ -250,32 +327,75 @@ void FirstPaint(benchmark::State& state, const ClickKind& kind) {
   const std::size_t n = size_of(state);
   if (!ready(state)) return;
   load(n);
-  std::vector<double> samples;
+  Samples samples;
   for (auto _ : state) {
     click(kind);
-    const Clock::time_point start = Clock::now();
+    const Stopwatch watch;
     if (!wait_for_paint()) {
       state.SkipWithError("no paint within 60 s");
       break;
     }
-    const double t = seconds_since(start);
-    samples.push_back(t);
-    state.SetIterationTime(t);
+    const Sample t = watch.stop();
+    samples.add(t);
+    state.SetIterationTime(t.wall);
     kind.restore(n);
   }
   if (!samples.empty()) report(state, samples);
   ochered.clear();
 }
 
+// The peers: a QTableView over a plain std::string model, shown beside Form1
+// (string_model_peer.h). Rewrite: the grid's full rewrite alone, from n records in a vector.
+// Listing: the same listing as show's, from a queue of n records.
+enum class PeerWork { kRewrite, kListing };
+
+void Peer(benchmark::State& state, PeerWork work) {
+  const std::size_t n = size_of(state);
+  if (!ready(state)) return;
+  StringModelPeer peer(static_cast<int>(n) + 2);
+  other queue;
+  for (std::size_t i = 0; i < n; ++i) queue.push(records()[i]);
+  const auto run = [&] {
+    if (work == PeerWork::kRewrite)
+      peer.rewrite(records(), n);
+    else
+      peer.list(queue);
+  };
+  run();
+  settle();
+  Samples samples, floors;
+  for (auto _ : state) {
+    floors.add(floor_sample(n));
+    const Stopwatch watch;
+    run();
+    const Sample t = watch.stop();
+    samples.add(t);
+    state.SetIterationTime(t.wall);
+    settle();
+  }
+  report(state, samples, &floors);
+}
+
 // Each size takes its own number of samples, so every size is a registration of its own.
 void register_all() {
   const std::vector<long> sizes = {100, 1000, 10000, 100000, 1000000};
-  for (long n : sizes)
-    benchmark::RegisterBenchmark("Floor", Floor)
-        ->Arg(n)
-        ->Iterations(samples_for(static_cast<std::size_t>(n)))
-        ->UseManualTime()
-        ->Unit(benchmark::kMicrosecond);
+  const std::pair<const char*, Sample (*)(std::size_t)> floors[] = {{"Floor", floor_sample}, {"Cells", cells_sample}};
+  for (const auto& [name, sample] : floors)
+    for (long n : sizes)
+      benchmark::RegisterBenchmark(name, Floor, sample)
+          ->Arg(n)
+          ->Iterations(samples_for(static_cast<std::size_t>(n)))
+          ->UseManualTime()
+          ->Unit(benchmark::kMicrosecond);
+  const std::pair<const char*, PeerWork> peers[] = {{"Peer/Rewrite", PeerWork::kRewrite},
+                                                     {"Peer/Listing", PeerWork::kListing}};
+  for (const auto& [name, work] : peers)
+    for (long n : sizes)
+      benchmark::RegisterBenchmark(name, Peer, work)
+          ->Arg(n)
+          ->Iterations(samples_for(static_cast<std::size_t>(n)))
+          ->UseManualTime()
+          ->Unit(benchmark::kMicrosecond);
   const std::pair<const char*, const ClickKind*> kinds[] = {{"Add", &kAdd}, {"Remove", &kRemove}, {"Clear", &kClear}};
   for (const auto& [name, kind] : kinds)
     for (long n : sizes)

@@ -1,12 +1,28 @@
 // The real program holding DQ_RECORDS records: ochered filled directly, the grid's RowCount set and
-// the queue listed once, as that many add clicks would leave it; then the window is shown and
-// painted once (quit_at_first_paint.cpp). Built once with none, once with a million, and peak
-// memory compared.
+// the queue listed once, as that many add clicks would leave it; then one add click, its handler
+// called as the button calls it, and the window shown and painted once (quit_at_first_paint.cpp).
+// Built once with none, once with a million. Prints the resident memory at rest after the click,
+// in kB; its peak, the click's included, is what /usr/bin/time reports.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "Unit1.h"
+
+namespace {
+
+// VmRSS of this process, in kB.
+long resident_kb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+}  // namespace
 
 int main() {
   Application->Initialize();
@@ -22,6 +38,9 @@ int main() {
   }
   Form1->StringGrid1->RowCount = DQ_RECORDS + 2;
   show(ochered);
+  Form1->Button1Click(Form1->Button1);
+  const long rest = resident_kb();
   Application->Run();
+  std::printf("%ld\n", rest);
   return 0;
 }

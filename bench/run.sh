@@ -11,6 +11,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 runs=${DQ_BENCH_RUNS:-3}
+# The listing benchmarks run pinned to one core (the last unless DQ_BENCH_CORE names another), so
+# that the scheduler never moves them between samples.
+core=${DQ_BENCH_CORE:-$(($(nproc) - 1))}
 
 scripts/setup.sh run test bench
 
@@ -41,6 +44,7 @@ bin=build/bench
   echo "g++: $(g++ --version | head -1)"
   echo "qt: $(dpkg-query -W -f='${Version}' libqt6widgets6 2>/dev/null || echo '?')"
   echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "core: $core"
 } >"$out/machine.txt"
 cat "$out/machine.txt"
 
@@ -48,11 +52,11 @@ echo "== The queue beside std::deque and std::list"
 "$bin/queue_bench" --benchmark_out="$out/queue_bench.csv" --benchmark_out_format=csv | tee "$out/queue_bench.txt"
 
 for i in $(seq "$runs"); do
-  echo "== Clicks and the floor, run $i of $runs"
-  "$bin/listing_bench" --benchmark_filter='^(Floor|Click)/' --benchmark_out="$out/clicks-$i.csv" \
+  echo "== The floor, the cell writes, the peer and the clicks, run $i of $runs"
+  taskset -c "$core" "$bin/listing_bench" --benchmark_filter='^(Floor|Cells|Peer|Click)/' --benchmark_out="$out/clicks-$i.csv" \
     --benchmark_out_format=csv | tee "$out/clicks-$i.txt"
   echo "== First paint after a click, run $i of $runs"
-  "$bin/listing_bench" --benchmark_filter='^FirstPaint/' --benchmark_out="$out/paint-$i.csv" \
+  taskset -c "$core" "$bin/listing_bench" --benchmark_filter='^FirstPaint/' --benchmark_out="$out/paint-$i.csv" \
     --benchmark_out_format=csv | tee "$out/paint-$i.txt"
 done
 
@@ -74,11 +78,11 @@ done
 hyperfine -N --warmup 5 --runs 40 --export-csv "$out/startup.csv" --export-json "$out/startup.json" \
   "${commands[@]}" | tee "$out/startup.txt"
 
-echo "== Peak memory, none and a million records"
+echo "== Memory, none and a million records: at rest after an add click, and the peak"
 for records in 0 1000000; do
   for i in 1 2 3; do
-    /usr/bin/time -v "$bin/memory_driver_$records" 2>&1 >/dev/null |
-      sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' >>"$out/memory-$records.txt"
+    /usr/bin/time -v -o "$runtime/time.txt" "$bin/memory_driver_$records" >>"$out/memory-rest-$records.txt"
+    sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$runtime/time.txt" >>"$out/memory-$records.txt"
   done
 done
 

@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Prints, as one Markdown table, the figures bench/run.sh left in the directory given: each listing
 # figure from the run in which it came out lowest, each with its ratio and target. A click's ratio
-# is to the floor samples taken between its own samples, in that run.
+# is to the floor samples (one memcpy) taken between its own samples, in that run; the peer beside
+# a click is the peer of the click's run.
 # Usage: bench/summary.sh build/bench-results
 set -euo pipefail
 dir=${1:?usage: bench/summary.sh RESULTS_DIR}
 
 machine() { sed -n "s/^$1: //p" "$dir/machine.txt" | head -1; }
 echo "Machine: $(machine nproc) × $(machine cpu), $(machine g++), Qt $(machine qt), $(machine date)."
-echo "Load average before and after: $(machine 'load before') / $(machine 'load after')."
+echo "Load average before and after: $(machine 'load before') / $(machine 'load after'); the listing benchmarks pinned to core $(machine core)."
 echo
 
 awk -F, '
   function key(name) { gsub(/"/, "", name); sub(/\/iterations:.*/, "", name); return name }
-  function keep(k, v, x, f) { if (!(k in best) || v < best[k]) { best[k] = v; ratio[k] = x; floorus[k] = f } }
+  function keep(k, v, x, f) { run[FILENAME, k] = v; if (!(k in best) || v < best[k]) { best[k] = v; ratio[k] = x; floorus[k] = f; from[k] = FILENAME } }
   function ms(us) { return us >= 100000 ? sprintf("%.0f ms", us / 1000) : us >= 10000 ? sprintf("%.1f ms", us / 1000) : us >= 1000 ? sprintf("%.2f ms", us / 1000) : us >= 100 ? sprintf("%.0f µs", us) : sprintf("%.1f µs", us) }
   function verdict(ok) { return ok ? "yes" : "**no**" }
   FILENAME ~ /(clicks|paint)-[0-9]+\.csv$/ {
@@ -29,28 +30,40 @@ awk -F, '
   FILENAME ~ /startup\.csv$/ { if ($1 != "command") start[$1] = $4 * 1000; next }
   FILENAME ~ /memory-0\.txt$/ { empty[++ne] = $1; next }
   FILENAME ~ /memory-1000000\.txt$/ { full[++nf] = $1; next }
+  FILENAME ~ /memory-rest-0\.txt$/ { rempty[++nre] = $1; next }
+  FILENAME ~ /memory-rest-1000000\.txt$/ { rfull[++nrf] = $1; next }
   function med3(a, n,   x, y, z) { if (n < 3) return a[1]; x = a[1]; y = a[2]; z = a[3]
     return (x <= y && y <= z) || (z <= y && y <= x) ? y : (y <= x && x <= z) || (z <= x && x <= y) ? x : z }
   END {
     print "| Measure | n | Median | Ratio | Target | Met |"
     print "|---|---:|---:|---:|---|---|"
     split("100 1000 10000 100000 1000000", sizes, " ")
-    for (s = 1; s <= 5; s++) { n = sizes[s]; f = best["Floor/" n]
-      printf "| Floor: n records, four cells each, as text into a CellStore | %d | %s | 1 | | |\n", n, ms(f) }
+    for (s = 1; s <= 5; s++) { n = sizes[s]
+      printf "| Floor: one memcpy of the bytes a listing reads and writes (n × (40 B node + 64 B row)) | %d | %s | 1 | | |\n", n, ms(best["Floor/" n]) }
+    for (s = 1; s <= 5; s++) { n = sizes[s]; k = "Cells/" n
+      printf "| The cell writes alone: n records as text into a blank CellStore | %d | %s | %.2f× floor (%s) | | |\n", n, ms(best[k]), ratio[k], ms(floorus[k]) }
+    for (s = 1; s <= 5; s++) { n = sizes[s]; k = "Peer/Rewrite/" n
+      printf "| Peer: a QTableView over a std::string model, its full rewrite from the records | %d | %s | %.2f× floor (%s) | | |\n", n, ms(best[k]), ratio[k], ms(floorus[k]) }
+    for (s = 1; s <= 5; s++) { n = sizes[s]; k = "Peer/Listing/" n
+      printf "| Peer: the same model listed into as show lists, through the queue | %d | %s | %.2f× floor (%s) | | |\n", n, ms(best[k]), ratio[k], ms(floorus[k]) }
     split("Add Remove Clear", kinds, " ")
     handler["Add"] = "Button1Click"; handler["Remove"] = "Button2Click"; handler["Clear"] = "Button4Click"
     article["Add"] = "an add"; article["Remove"] = "a remove"; article["Clear"] = "a clear"
     for (k = 1; k <= 3; k++) for (s = 1; s <= 5; s++) {
       n = sizes[s]; k2 = "Click/" kinds[k] "/" n; c = best[k2]; r = ratio[k2]
       target = ""; met = ""
-      if (kinds[k] == "Add" && n == 100000) { target = "≤ 20 ms, ≤ 3× floor"; met = verdict(c <= 20000 && r <= 3) }
-      if (kinds[k] == "Add" && n == 1000000) { target = "≤ 250 ms"; met = verdict(c <= 250000) }
+      if (kinds[k] != "Clear" && n >= 100000) { target = "≤ 6× floor"; met = verdict(r <= 6) }
       printf "| %s click: %s called directly | %d | %s | %.2f× floor (%s) | %s | %s |\n", kinds[k], handler[kinds[k]], n, ms(c), r, ms(floorus[k2]), target, met
+    }
+    for (k = 1; k <= 2; k++) {
+      k2 = "Click/" kinds[k] "/1000000"; p = run[from[k2], "Peer/Rewrite/1000000"]; q = run[from[k2], "Peer/Listing/1000000"]; r = p / best[k2]
+      printf "| The rewrite peer beside %s click, same run | 1000000 | %s | peer %.2f× the click (listing peer %s, %.2f×) | ≥ 2.5× | %s |\n", article[kinds[k]], ms(p), r, ms(q), q / best[k2], verdict(r >= 2.5)
     }
     for (k = 1; k <= 3; k++) {
       a = best["FirstPaint/" kinds[k] "/100"]; b = best["FirstPaint/" kinds[k] "/1000000"]; r = b / a
+      c = best["Click/" kinds[k] "/1000000"]
       printf "| First paint of the grid after %s click | 100 | %s | 1 | | |\n", article[kinds[k]], ms(a)
-      printf "| First paint of the grid after %s click | 1000000 | %s | %.2f× n=100 | ≤ 1.3× | %s |\n", article[kinds[k]], ms(b), r, verdict(r <= 1.3)
+      printf "| First paint of the grid after %s click | 1000000 | %s | %.2f× n=100; %.2f× the click (%s) | ≤ 1.3× | %s |\n", article[kinds[k]], ms(b), r, b / c, ms(c), verdict(r <= 1.3)
     }
     split("offscreen xcb", platforms, " ")
     for (p = 1; p <= 2; p++) { pl = platforms[p]; bare = start["bare_window " pl]
@@ -61,7 +74,11 @@ awk -F, '
       printf "| Start-up, the program (WinMain), %s | | %s | %.2f× bare | ≤ 1.2× | %s |\n", where, ms(start["startup_driver " pl] * 1000), r, verdict(r <= 1.2)
     }
     e = med3(empty, ne); m = med3(full, nf); per = (m - e) * 1024 / 1000000
+    re = med3(rempty, nre); rm = med3(rfull, nrf); rper = (rm - re) * 1024 / 1000000
+    printf "| Resident memory at rest after an add click, the program with no records | 0 | %.1f MB | | | |\n", re / 1024
+    printf "| Resident memory at rest after an add click, a million records listed | 1000000 | %.1f MB | %.0f bytes a record | ≤ 200 bytes | %s |\n", rm / 1024, rper, verdict(rper <= 200)
     printf "| Peak resident memory, the program with no records | 0 | %.1f MB | | | |\n", e / 1024
-    printf "| Peak resident memory, a million records listed and painted | 1000000 | %.1f MB | %.0f bytes a record | ≤ 200 bytes | %s |\n", m / 1024, per, verdict(per <= 200)
+    printf "| Peak resident memory, a million records listed, an add click, painted | 1000000 | %.1f MB | %.0f bytes a record | ≤ 200 bytes | %s |\n", m / 1024, per, verdict(per <= 200)
   }
-' "$dir"/clicks-*.csv "$dir"/paint-*.csv "$dir/startup.csv" "$dir/memory-0.txt" "$dir/memory-1000000.txt"
+' "$dir"/clicks-*.csv "$dir"/paint-*.csv "$dir/startup.csv" "$dir/memory-0.txt" "$dir/memory-1000000.txt" \
+  "$dir/memory-rest-0.txt" "$dir/memory-rest-1000000.txt"

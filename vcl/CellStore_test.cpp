@@ -11,6 +11,8 @@
 
 namespace {
 
+using vcl::internal::CellStore;
+
 constexpr int kCols = CellStore::kColumns;
 using Row = std::array<std::string, kCols>;
 
@@ -212,6 +214,46 @@ TEST(CellStore, CopyingACellWithinItsRow) {
         ASSERT_TRUE(RowIs(store, 0, model));
       }
     }
+  }
+}
+
+// What a listing does to its rows, again and again: every data cell blanked, then written anew,
+// longer or shorter than before, in the columns' order; column 0 and row 0 are left alone. A
+// blanked cell's old bytes must never show through, nor be overwritten while another cell holds
+// them.
+TEST(CellStore, ListingsOneAfterAnother) {
+  const std::vector<std::array<std::size_t, kCols>> listings = {
+      {0, 7, 9, 2, 4},   {0, 9, 7, 4, 2},  {0, 18, 18, 11, 11}, {0, 1, 1, 1, 1},   {0, 0, 9, 0, 4},
+      {0, 18, 18, 11, 6}, {0, 30, 30, 11, 11}, {0, 7, 9, 2, 4},  {0, 0, 0, 0, 0},   {0, 14, 18, 4, 7},
+  };
+  constexpr int kRows = 6;
+  CellStore store;
+  store.resize(kRows);
+  std::vector<Row> model(kRows);
+  for (int c = 0; c < kCols; ++c) {
+    model[0][c] = text(5, c, 900);
+    store.set(c, 0, model[0][c]);
+  }
+  for (int r = 1; r < kRows; ++r) {
+    model[r][0] = text(r, 0, 800);
+    store.set(0, r, model[r][0]);
+  }
+  int salt = 0;
+  for (std::size_t l = 0; l < listings.size(); ++l) {
+    SCOPED_TRACE("listing " + std::to_string(l));
+    for (int r = 1; r < kRows; ++r)
+      for (int c = 1; c < kCols; ++c) {
+        model[r][c].clear();
+        store.set(c, r, "");
+      }
+    ASSERT_TRUE(Matches(store, model)) << "blanked";
+    // The rows a listing fills: all but the last, as the grid keeps a blank row below the records.
+    for (int r = 1; r + 1 < kRows; ++r)
+      for (int c = 1; c < kCols; ++c) {
+        model[r][c] = text(listings[l][c] + static_cast<std::size_t>(r % 2), c, ++salt);
+        store.set(c, r, model[r][c]);
+      }
+    ASSERT_TRUE(Matches(store, model)) << "written";
   }
 }
 

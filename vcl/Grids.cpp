@@ -11,6 +11,8 @@
 #include "GridModel.h"
 #include "native.h"
 
+using vcl::internal::GridModel;
+
 // The grid lines: each column and row is one pixel wider than its cells.
 constexpr int kLine = 1;
 

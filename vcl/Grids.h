@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "Controls.h"
-// The layer's own, by this header's path: a cell write inlines down to the store. A form's unit
-// never names what it declares.
+// The layer's own, by this header's path: a cell write inlines down to the store. What it
+// declares is in vcl::internal, which a form's unit never names.
 #include "internal/CellStore.h"
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -27,7 +27,7 @@ class TStringGrid : public TControl {
   ~TStringGrid() override;
 
   static constexpr int ColCount = 5;
-  static_assert(ColCount == CellStore::kColumns);
+  static_assert(ColCount == vcl::internal::CellStore::kColumns);
   static constexpr int DefaultRowHeight = 24;
 
   // One cell, as `Grid->Cells[col][row]`: reads and writes its text. Outside the grid both throw
@@ -91,12 +91,11 @@ class TStringGrid : public TControl {
 
   void SetDesignText(const AnsiString&) override {}
 
-  struct Data;  // the cells and the view's model; inside the layer only
-
  private:
+  struct Data;  // the cells and the view's model
   [[noreturn]] static void NoCell(int col, int row);
 
   std::unique_ptr<Data> data_;
-  GridCells* cells_;  // the model's, in data_
+  vcl::internal::GridCells* cells_;  // the model's, in data_
   TScrollStyle scroll_bars_ = ssBoth;
 };

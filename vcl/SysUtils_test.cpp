@@ -256,6 +256,7 @@ TEST(IntToStr, StrToIntReadsBackEveryValue) {
   for (int i = 0; i < 2000; ++i) values.push_back(any(rng));
   for (int v : values) {
     const AnsiString text = IntToStr(v);
+    EXPECT_EQ(text, std::to_string(v));
     EXPECT_EQ(StrToInt(text), v) << text;
     EXPECT_EQ(StrToInt(" " + text + "\t"), v) << text;
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace vcl::internal {
+
 // Whatever set's inline paths leave: a spilled row, a text that is another cell of this row, or a
 // text that fits only once the cells are packed together, or not at all.
 void CellStore::Row::set_slow(int col, std::string_view text) {
@@ -70,3 +72,5 @@ void CellStore::resize(int rows) {
   }
   rows_ = rows;
 }
+
+}  // namespace vcl::internal

@@ -1,6 +1,7 @@
 #pragma once
-// The text of a grid's cells, kept compactly: one 64-byte row holds the five cells of a typical
-// record inline, so a grid of a million rows costs 64 MB and writing a cell allocates nothing.
+// Inside the layer only. The text of a grid's cells, kept compactly: one 64-byte row holds the five
+// cells of a typical record inline, so a grid of a million rows costs 64 MB and writing a cell
+// allocates nothing.
 
 #include <array>
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vcl::internal {
+
 class CellStore {
  public:
   static constexpr int kColumns = 5;
@@ -18,6 +21,8 @@ class CellStore {
   // Rows live in chunks of this many that never move, so growing by a row touches one row.
   static constexpr int kChunkShift = 12;
   static constexpr int kChunkRows = 1 << kChunkShift;
+  // Bytes of one row: its cells' places and text.
+  static constexpr std::size_t kRowBytes = 64;
 
   CellStore() = default;
   CellStore(const CellStore&) = delete;
@@ -157,7 +162,7 @@ class CellStore {
     std::uint8_t state_ = 0;  // bit c: cell c is not blank (inline only); kSpilled: on the heap
     char bytes_[kInline];     // the texts; the Spill pointer while spilled
   };
-  static_assert(sizeof(Row) == 64);
+  static_assert(sizeof(Row) == kRowBytes);
 
   Row& at(int row) { return chunks_[row >> kChunkShift][row & (kChunkRows - 1)]; }
   const Row& at(int row) const { return chunks_[row >> kChunkShift][row & (kChunkRows - 1)]; }
@@ -239,3 +244,5 @@ class GridCells {
   int first_ = kNoRow;
   int last_ = -1;
 };
+
+}  // namespace vcl::internal

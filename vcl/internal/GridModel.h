@@ -6,6 +6,8 @@
 
 #include "CellStore.h"
 
+namespace vcl::internal {
+
 class GridModel final : public QAbstractTableModel {
  public:
   GridModel();
@@ -32,3 +34,5 @@ class GridModel final : public QAbstractTableModel {
 
   GridCells cells_;
 };
+
+}  // namespace vcl::internal

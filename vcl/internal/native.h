@@ -9,7 +9,6 @@
 #include "Forms.h"
 
 class QTableView;
-class GridModel;
 
 struct TControl::Native {
   QWidget* widget;  // a child of the owner form's window; deleted with the control
