@@ -89,7 +89,7 @@ install_deb() {
 remove_deb() {
   installed=false
   dpkg -r diskqueue >"$work/dpkg.log" 2>&1 || fail "dpkg -r failed: $(cat "$work/dpkg.log")"
-  for f in /usr/bin/diskqueue /usr/share/applications/$id.desktop; do
+  for f in /usr/bin/diskqueue /usr/share/applications/$id.desktop /usr/share/man/man1/diskqueue.1.gz /usr/share/doc/diskqueue; do
     [ ! -e "$f" ] || fail "$f is still there after dpkg -r"
   done
 }
@@ -122,8 +122,9 @@ check_manual() {
     [ -z "$out" ] || fail "man -l $1 warns in the $locale locale:
 $out"
     grep -qE '^ *diskqueue +- +keep ' "$work/man.txt" || fail "man -l $1 shows no NAME line in the $locale locale"
+    [ $locale = C.UTF-8 ] || grep -q 'ochistit' "$work/man.txt" ||
+      fail "the C locale shows the captions of $1 not in Latin letters"
   done
-  grep -q 'ochistit' "$work/man.txt" || fail "the C locale shows the captions of $1 not in Latin letters"
   out=$(mandoc -T lint -W style "$page" 2>&1) || fail "mandoc -T lint $1:
 $out"
   out=$(lexgrog "$page") || fail "lexgrog reads no summary from $1: $out"
@@ -191,7 +192,7 @@ check_lintian() {
     --fail-on error,warning,pedantic "$deb" >"$work/lintian.log" 2>&1 || rc=$?
   tags=$(grep -E '^[EWPIXO]: ' "$work/lintian.log" || true)
   if [ $rc -ne 0 ] || grep -qE '^[EWP]: ' <<<"$tags"; then
-    fail "lintian $(lintian --version) (exit code $rc):
+    fail "lintian --pedantic ($(lintian --version)) rejects the .deb (exit code $rc):
 $(grep -v '^running with root privileges' "$work/lintian.log")"
   fi
   echo "lintian $(lintian --version | sed 's/^Lintian v//'): no error, warning or pedantic tag${tags:+; shown only:
@@ -241,8 +242,8 @@ case "$mode" in
     [ "$program" = /usr/bin/diskqueue ] || fail "Exec runs $program, not the installed /usr/bin/diskqueue"
     page=$(man -w diskqueue 2>&1) || fail "man finds no page for diskqueue: $page"
     [ "$page" = /usr/share/man/man1/diskqueue.1.gz ] || fail "man diskqueue shows $page"
-    MANPAGER=cat MANWIDTH=80 LC_ALL=C.UTF-8 man diskqueue 2>&1 | grep -qE '^ *diskqueue +- +keep ' ||
-      fail "man diskqueue does not show the manual page"
+    MANPAGER=cat MANWIDTH=80 LC_ALL=C.UTF-8 man diskqueue >"$work/man.txt" 2>&1 || fail "man diskqueue: $(cat "$work/man.txt")"
+    grep -qE '^ *diskqueue +- +keep ' "$work/man.txt" || fail "man diskqueue shows: $(cat "$work/man.txt")"
     for case in plain accessible wayland; do
       /usr/bin/python3 "$here/desktop_e2e.py" "$program" "$entry" "$case" || fail "the installed program, $case"
     done
