@@ -223,6 +223,9 @@ case "$mode" in
     changelog_version=$(gzip -dc "$work/root/usr/share/doc/diskqueue/changelog.gz" | dpkg-parsechangelog -l - -S Version)
     [ "$changelog_version" = "$(dpkg-deb -f "$deb" Version)" ] ||
       fail "the changelog's last entry is for $changelog_version, the package is $(dpkg-deb -f "$deb" Version)"
+    # Stripped as dh_strip strips; lintian only notes it (an info tag) when it is not.
+    readelf -SW "$work/root/usr/bin/diskqueue" >"$work/sections.txt" || fail "readelf cannot read the packaged program"
+    ! grep -E ' \.(symtab|comment) ' "$work/sections.txt" || fail "the packaged program keeps the sections above"
     check_lintian
 
     need_root "the package itself checked out"
