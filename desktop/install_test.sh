@@ -2,12 +2,15 @@
 # The program as it is installed.
 #   install_test.sh tree BUILD_DIR     `cmake --install` into a scratch prefix: the files a desktop
 #                                      needs, where it looks for them, valid and naming each other
-#   install_test.sh package BUILD_DIR  the .deb CPack builds: its dependencies and files; then, as
-#                                      root, installed with dpkg, started as the desktop entry says
-#                                      in a real X server and under Wayland, read as a screen
-#                                      reader reads it, and removed again. Exits 77 (skipped) when
-#                                      not root. A diskqueue package installed before it starts (a
-#                                      killed run's, or the user's own) fails it and is left alone.
+#   install_test.sh package BUILD_DIR  the .deb CPack builds: its dependencies and files, and
+#                                      lintian --pedantic, which must report no error, warning or
+#                                      pedantic tag (info and experimental tags are shown only);
+#                                      then, as root, installed with dpkg, its manual page found by
+#                                      man, started as the desktop entry says in a real X server
+#                                      and under Wayland, read as a screen reader reads it, and
+#                                      removed again. Exits 77 (skipped) when not root. A diskqueue
+#                                      package installed before it starts (a killed run's, or the
+#                                      user's own) fails it and is left alone.
 #   install_test.sh leftover BUILD_DIR as root: with the .deb installed beforehand, `package`
 #                                      fails and leaves it installed
 set -euo pipefail
@@ -86,7 +89,7 @@ install_deb() {
 remove_deb() {
   installed=false
   dpkg -r diskqueue >"$work/dpkg.log" 2>&1 || fail "dpkg -r failed: $(cat "$work/dpkg.log")"
-  for f in /usr/bin/diskqueue /usr/share/applications/$id.desktop; do
+  for f in /usr/bin/diskqueue /usr/share/applications/$id.desktop /usr/share/man/man1/diskqueue.1.gz /usr/share/doc/diskqueue; do
     [ ! -e "$f" ] || fail "$f is still there after dpkg -r"
   done
 }
@@ -107,6 +110,44 @@ check_metainfo() {
   fi
 }
 
+# The manual page renders with no warning from groff (what man -l runs, its warnings all on),
+# in a UTF-8 locale and in the C locale, where its Russian captions come out in Latin letters;
+# mandoc's checker finds nothing, style included; and man's index reads its one-line summary.
+check_manual() {
+  local page=$work/diskqueue.1 locale out
+  gzip -dc "$1" >"$page" || fail "$1 is not gzipped"
+  for locale in C.UTF-8 C; do
+    out=$(LC_ALL=$locale MANWIDTH=80 man --warnings -l "$page" 2>&1 >"$work/man.txt") ||
+      fail "man -l $1 failed in the $locale locale: $out"
+    [ -z "$out" ] || fail "man -l $1 warns in the $locale locale:
+$out"
+    grep -qE '^ *diskqueue +- +keep ' "$work/man.txt" || fail "man -l $1 shows no NAME line in the $locale locale"
+    [ $locale = C.UTF-8 ] || grep -q 'ochistit' "$work/man.txt" ||
+      fail "the C locale shows the captions of $1 not in Latin letters"
+  done
+  out=$(mandoc -T lint -W style "$page" 2>&1) || fail "mandoc -T lint $1:
+$out"
+  out=$(lexgrog "$page") || fail "lexgrog reads no summary from $1: $out"
+  [[ "$out" == *': "diskqueue - '* ]] || fail "lexgrog $1: $out"
+}
+
+# The copyright file is in Debian's machine-readable format, says MIT for every file, and carries
+# the text of LICENSE word for word.
+check_copyright() {
+  local copyright=$1
+  head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "$copyright is not in the machine-readable format"
+  sed -n '/^Files: \*$/,/^$/p' "$copyright" | grep -qx 'License: MIT' || fail "$copyright does not give MIT for every file"
+  # The stand-alone paragraph "License: MIT", its lines unindented and its lone full stops made
+  # blank again.
+  awk 'BEGIN { RS = ""; FS = "\n" } $1 == "License: MIT" { for (i = 2; i <= NF; i++) print $i }' "$copyright" |
+    sed 's/^ //; s/^\.$//' >"$work/license.txt"
+  sed -n '/^Permission is hereby granted/,$p' "$here/../LICENSE" | diff - "$work/license.txt" >"$work/license.diff" ||
+    fail "the licence text in $copyright is not that of LICENSE: $(cat "$work/license.diff")"
+  grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$here/../LICENSE")" "$copyright" ||
+    fail "$copyright does not name the holder in LICENSE"
+}
+
 # The files under root/prefix, as a desktop finds them.
 check_tree() {
   local root=$1 prefix=$2
@@ -117,7 +158,9 @@ check_tree() {
   files=$(cd "$root" && find . -type f | sort)
   local expected
   expected=$(printf '%s\n' ".$prefix/bin/diskqueue" ".$prefix/share/applications/$id.desktop" \
-    ".$prefix/share/icons/hicolor/scalable/apps/$id.svg" ".$prefix/share/metainfo/$id.metainfo.xml" | sort)
+    ".$prefix/share/icons/hicolor/scalable/apps/$id.svg" ".$prefix/share/metainfo/$id.metainfo.xml" \
+    ".$prefix/share/man/man1/diskqueue.1.gz" \
+    ".$prefix/share/doc/diskqueue/copyright" ".$prefix/share/doc/diskqueue/changelog.gz" | sort)
   [ "$files" = "$expected" ] || fail "installed files:
 $files
 expected:
@@ -134,13 +177,33 @@ $expected"
   grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the metainfo does not launch $id.desktop"
   grep -q '<svg' "$icon" || fail "the icon is not an SVG"
+
+  check_manual "$root$prefix/share/man/man1/diskqueue.1.gz"
+  check_copyright "$root$prefix/share/doc/diskqueue/copyright"
+  gzip -dc "$root$prefix/share/doc/diskqueue/changelog.gz" | dpkg-parsechangelog -l - >/dev/null ||
+    fail "the changelog is not a gzipped Debian changelog"
+}
+
+# Debian's checker on the .deb: fails on an error, a warning or a pedantic tag; shows info and
+# experimental tags, and overridden ones, which the package has none of.
+check_lintian() {
+  local rc=0 tags
+  lintian --pedantic --display-info --display-experimental --show-overrides --info \
+    --fail-on error,warning,pedantic "$deb" >"$work/lintian.log" 2>&1 || rc=$?
+  tags=$(grep -E '^[EWPIXO]: ' "$work/lintian.log" || true)
+  if [ $rc -ne 0 ] || grep -qE '^[EWP]: ' <<<"$tags"; then
+    fail "lintian --pedantic ($(lintian --version)) rejects the .deb (exit code $rc):
+$(grep -v '^running with root privileges' "$work/lintian.log")"
+  fi
+  echo "lintian $(lintian --version | sed 's/^Lintian v//'): no error, warning or pedantic tag${tags:+; shown only:
+$tags}"
 }
 
 case "$mode" in
   tree)
     DESTDIR="$work/root" cmake --install "$build" --prefix /usr/local >/dev/null
     check_tree "$work/root" /usr/local
-    echo "PASS: cmake --install puts the program, its desktop entry, icon and metainfo in place"
+    echo "PASS: cmake --install puts the program, its desktop entry, icon, metainfo, manual page, licence and changelog in place"
     ;;
 
   package)
@@ -156,6 +219,14 @@ case "$mode" in
     [[ ", $recommends," == *", qt6-wayland"[\ ,]* ]] || fail "the package does not recommend qt6-wayland"
     dpkg-deb -x "$deb" "$work/root"
     check_tree "$work/root" /usr
+    # The top entry of the changelog is this version: a new version needs its entry.
+    changelog_version=$(gzip -dc "$work/root/usr/share/doc/diskqueue/changelog.gz" | dpkg-parsechangelog -l - -S Version)
+    [ "$changelog_version" = "$(dpkg-deb -f "$deb" Version)" ] ||
+      fail "the changelog's last entry is for $changelog_version, the package is $(dpkg-deb -f "$deb" Version)"
+    # Stripped as dh_strip strips; lintian only notes it (an info tag) when it is not.
+    readelf -SW "$work/root/usr/bin/diskqueue" >"$work/sections.txt" || fail "readelf cannot read the packaged program"
+    ! grep -E ' \.(symtab|comment) ' "$work/sections.txt" || fail "the packaged program keeps the sections above"
+    check_lintian
 
     need_root "the package itself checked out"
     lock_package
@@ -172,12 +243,16 @@ case "$mode" in
     entry=/usr/share/applications/$id.desktop
     program=$(command -v "$(entry_value Exec "$entry")") || fail "Exec=$(entry_value Exec "$entry") is not on PATH"
     [ "$program" = /usr/bin/diskqueue ] || fail "Exec runs $program, not the installed /usr/bin/diskqueue"
+    page=$(man -w diskqueue 2>&1) || fail "man finds no page for diskqueue: $page"
+    [ "$page" = /usr/share/man/man1/diskqueue.1.gz ] || fail "man diskqueue shows $page"
+    MANPAGER=cat MANWIDTH=80 LC_ALL=C.UTF-8 man diskqueue >"$work/man.txt" 2>&1 || fail "man diskqueue: $(cat "$work/man.txt")"
+    grep -qE '^ *diskqueue +- +keep ' "$work/man.txt" || fail "man diskqueue shows: $(cat "$work/man.txt")"
     for case in plain accessible wayland; do
       /usr/bin/python3 "$here/desktop_e2e.py" "$program" "$entry" "$case" || fail "the installed program, $case"
     done
 
     remove_deb
-    echo "PASS: the .deb installs, runs from its desktop entry, and removes cleanly"
+    echo "PASS: lintian accepts the .deb; it installs, man finds its page, it runs from its desktop entry, and removes cleanly"
     ;;
 
   leftover)

@@ -25,6 +25,7 @@ TEST_PACKAGES=(
   # app/e2e_test.py: the window system's close request, and the form read over the accessibility bus
   python3-xlib python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin
   dpkg-dev file desktop-file-utils appstream "$SVG_PLUGIN"  # desktop/: the .deb and its checks; the installed icon
+  lintian man-db mandoc  # desktop/: Debian's checks of the .deb; the manual page rendered, read by man, linted
   qt6-gtk-platformtheme qt6ct  # app/theme_e2e.py: the window under GNOME's Adwaita:dark and qt6ct's darker palette
   openbox  # desktop/desktop_e2e.py: the window framed by a real window manager
   weston qt6-wayland  # desktop/desktop_e2e.py: the program as a native client of a Wayland compositor
