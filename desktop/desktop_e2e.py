@@ -26,6 +26,7 @@ Run it with Debian's /usr/bin/python3: pyatspi and Xlib come from Debian package
 import configparser
 import functools
 import os
+import re
 import subprocess
 import sys
 
@@ -356,6 +357,21 @@ def loaded_libraries(pid):
         return {os.path.basename(line.split()[-1]) for line in f if "/" in line}
 
 
+def qt_version(libraries):
+    """Qt's version, as (major, minor), from the file name its core library is mapped from."""
+    for name in libraries:
+        m = re.fullmatch(r"libQt6Core\.so\.6\.(\d+)\.\d+", name)
+        if m:
+            return 6, int(m.group(1))
+    raise Failure("Qt's core library is not mapped into the program")
+
+
+# Qt 6.4's Wayland client sets up Mesa's EGL at the first show of any window, to ask whether it
+# may draw a frame; Qt 6.8's sets it up only for a window drawn with OpenGL, which the program has
+# none of (measured: Debian 12 and 13, with libegl-mesa0 installed).
+EGL_AT_FIRST_SHOW_BEFORE = (6, 8)
+
+
 def case_wayland(s, _entry, graphics="wayland"):
     """A native Wayland client: the compositor places the window and Qt draws its frame, so only
     the client area can be read; it is driven the way a screen reader's user drives it."""
@@ -366,9 +382,13 @@ def case_wayland(s, _entry, graphics="wayland"):
     s.start_accessibility_bus()
     form = s.start_program()
     r = s.reader
-    has_egl = any(name.startswith(MESA_EGL) for name in loaded_libraries(s.proc.pid))
+    libraries = loaded_libraries(s.proc.pid)
+    has_egl = any(name.startswith(MESA_EGL) for name in libraries)
+    qt = qt_version(libraries)
     log(f"{' '.join(f'{k}={v}' for k, v in env.items()) or 'as the machine has it'}: Mesa's EGL "
-        f"{'loaded' if has_egl else 'not loaded'}")
+        f"{'loaded' if has_egl else 'not loaded'}, Qt {qt[0]}.{qt[1]}")
+    if egl and qt >= EGL_AT_FIRST_SHOW_BEFORE:
+        egl = False  # nothing of the program's asks for it: the driver named is never loaded
     if egl is not None and has_egl != egl:
         raise Failure(f"Mesa's EGL is {'not ' if egl else ''}loaded, which this case is not about"
                       f"{' (libegl-mesa0 and libgl1-mesa-dri come with Qt)' if egl else ''}")
