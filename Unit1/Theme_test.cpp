@@ -26,6 +26,7 @@
 #include <variant>
 #include <vector>
 
+#include "Contrast.h"
 #include "Unit1_test_support.h"
 
 namespace {
@@ -34,20 +35,6 @@ using testing_vcl::WidgetOf;
 using testing_vcl::WindowOf;
 
 constexpr double kLeast = 4.5;  // WCAG's least contrast for text of this size
-
-// WCAG 2's relative luminance of an sRGB colour.
-double Luminance(QRgb c) {
-  auto linear = [](int v) {
-    const double s = v / 255.0;
-    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
-}
-
-double Contrast(QRgb a, QRgb b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // A text's colours in the pixels of area: what it is drawn on (the commonest colour there) and its
 // ink (the pixel that stands out from that the most; the edges of glyphs are blends of the two).

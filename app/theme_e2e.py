@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The program under desktop colour themes, dark ones too, in a real X server with no window manager.
 
-Usage: theme_e2e.py PROGRAM THEME [SCREENSHOT_DIR], THEME one of:
+Usage: theme_e2e.py PROGRAM CONTRAST THEME [SCREENSHOT_DIR], CONTRAST the contrast tool of the
+build (Unit1/contrast_main.cpp: the formula the unit tests measure with), THEME one of:
   gtk3_adwaita_dark  as a GNOME desktop with the dark style starts it: Qt's gtk3 platform theme
                      (package qt6-gtk-platformtheme) with GTK_THEME=Adwaita:dark
   qt6ct_darker       qt6ct's platform theme (package qt6ct) with its colour scheme darker.conf
@@ -16,10 +17,11 @@ Run it with Debian's /usr/bin/python3: Xlib, pyatspi and png come from Debian pa
 
 import os
 import re
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "scripts"))
-from xsession import Failure, XSession, log, main, wait_until, window_gone  # noqa: E402
+from xsession import STEP_TIMEOUT, Failure, XSession, log, main, wait_until, window_gone  # noqa: E402
 
 LEAST = 4.5
 READY_TIMEOUT = 3  # for a click's effect to be painted
@@ -67,18 +69,16 @@ class Shot:
             png.Writer(width, height, greyscale=False, bitdepth=8).write(f, rows)
 
 
-def luminance(rgb):
-    def linear(v):
-        s = v / 255
-        return s / 12.92 if s <= 0.04045 else ((s + 0.055) / 1.055) ** 2.4
-
-    r, g, b = map(linear, rgb)
-    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+CONTRAST_TOOL = None  # the contrast tool (Unit1/contrast_main.cpp), from the command line
 
 
-def contrast(a, b):
-    la, lb = luminance(a), luminance(b)
-    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+def contrasts(paper, colours):
+    """WCAG's contrast of each of colours against paper, as the unit tests work it out."""
+    line = " ".join("%02x%02x%02x" % c for c in [paper, *colours])
+    r = subprocess.run([CONTRAST_TOOL], input=line + "\n", capture_output=True, text=True, timeout=STEP_TIMEOUT)
+    if r.returncode != 0:
+        raise Failure(f"{CONTRAST_TOOL} failed with code {r.returncode}: {r.stderr.strip()}")
+    return [float(v) for v in r.stdout.split()]
 
 
 def hexcolour(rgb):
@@ -97,8 +97,9 @@ def ink_in(shot, rect):
     if not seen:
         raise Failure(f"{rect} lies outside the {shot.width}x{shot.height} window")
     paper = max(seen, key=seen.get)
-    ink = max(seen, key=lambda p: contrast(p, paper))
-    return contrast(ink, paper), ink, paper
+    colours = list(seen)
+    ratio, ink = max(zip(contrasts(paper, colours), colours))
+    return ratio, ink, paper
 
 
 # As the qt6ct tool saves it once the darker colour scheme is chosen: every section, fonts included
@@ -141,7 +142,9 @@ QT6CT_CHATTER = re.compile(r"virtual (const QPalette\*|QVariant) Qt6CTPlatformTh
 
 
 class Session(XSession):
-    def __init__(self, program, case, screenshot_dir=None):
+    def __init__(self, program, contrast, case, screenshot_dir=None):
+        global CONTRAST_TOOL
+        CONTRAST_TOOL = os.path.abspath(contrast)
         super().__init__(program, "dq-theme-")
         self.theme = theme = case
         self.shots = os.path.abspath(screenshot_dir) if screenshot_dir else None
@@ -280,7 +283,8 @@ def not_dark(shot, theme, blank):
     """What is wrong when the form's background is not as dark as a dark theme's; None when it is."""
     _, _, face = ink_in(shot, shot.of_screen(blank))
     log(f"the form's background is {hexcolour(face)}")
-    if theme not in PACKAGES or luminance(face) <= 0.2:
+    # A relative luminance of at most 0.2: at most 5:1 against black.
+    if theme not in PACKAGES or contrasts((0, 0, 0), [face])[0] <= 5:
         return None
     return (f"the form's background is {hexcolour(face)}, not dark: Qt did not take the theme "
             f"(is {PACKAGES[theme]} installed?), or the form does not follow it")
@@ -331,4 +335,4 @@ def case_theme(s):
 
 
 if __name__ == "__main__":
-    sys.exit(main(dict.fromkeys(("plain", *PACKAGES), case_theme), Session, "PROGRAM CASE [SCREENSHOT_DIR]"))
+    sys.exit(main(dict.fromkeys(("plain", *PACKAGES), case_theme), Session, "PROGRAM CONTRAST CASE [SCREENSHOT_DIR]"))
