@@ -236,8 +236,7 @@ class ThemeTest : public FormTest, public ::testing::WithParamInterface<Theme> {
 
 TEST_P(ThemeTest, WindowIsTheThemesButtonFace) {
   const QImage shot = WindowOf(Form1)->grab().toImage();
-  // Right of the buttons and below the labels, where nothing else is drawn.
-  EXPECT_EQ(Hex(InkIn(shot, QRect(120, 200, 200, 40)).paper), Hex(GetParam().palette().color(QPalette::Button).rgb()));
+  EXPECT_EQ(Hex(InkIn(shot, BlankPart(200, 40)).paper), Hex(GetParam().palette().color(QPalette::Button).rgb()));
 }
 
 TEST_P(ThemeTest, EveryTextOnTheFormReads) {
@@ -285,7 +284,7 @@ TEST_P(ThemeTest, FollowsAThemeChangedWhileItRuns) {
   QApplication::setPalette(other.palette());
   QCoreApplication::processEvents();
   const QImage shot = WindowOf(Form1)->grab().toImage();
-  EXPECT_EQ(Hex(InkIn(shot, QRect(120, 200, 200, 40)).paper), Hex(other.palette().color(QPalette::Button).rgb()));
+  EXPECT_EQ(Hex(InkIn(shot, BlankPart(200, 40)).paper), Hex(other.palette().color(QPalette::Button).rgb()));
   for (const Text& t : TextsOfForm()) {
     const Ink ink = InkIn(shot, t.area);
     EXPECT_GE(ink.ratio, kLeast) << "after the change to " << other.name << ": " << t.what << " is " << Hex(ink.ink)

@@ -87,6 +87,19 @@ const ControlRow& Designed(const std::string& name) {
   throw std::runtime_error(DQ_FORM1_LAYOUT ": no control " + name);
 }
 
+QRect BlankPart(int width, int height) {
+  const QRect client(0, 0, Window().width, Window().height);
+  for (int y = 4; y + height + 4 <= client.height(); y += 4)
+    for (int x = 4; x + width + 4 <= client.width(); x += 4) {
+      const QRect part(x, y, width, height);
+      bool clear = true;
+      for (const ControlRow& c : Controls())
+        clear = clear && !part.intersects(QRect(c.left, c.top, c.width, c.height).adjusted(-4, -4, 4, 4));
+      if (clear) return part;
+    }
+  throw std::runtime_error("no blank part of the designed window");
+}
+
 void FormTest::SetUp() {
   ochered.clear();
   vvod = {};

@@ -2,6 +2,7 @@
 // The main form on the offscreen platform, and a plain model of what it must show.
 
 #include <QAccessible>
+#include <QRect>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,10 @@ struct ControlRow {
 const std::vector<ControlRow>& Controls();
 // The control of Controls() named name ("Button5"); throws if there is none.
 const ControlRow& Designed(const std::string& name);
+
+// A width x height part of the window's client area, clear of every designed control by a few
+// pixels: where only the form's background is drawn.
+QRect BlankPart(int width, int height);
 
 // The window as designed: its place and size frame and all, and its title.
 struct DesignedWindow {
