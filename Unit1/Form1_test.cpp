@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <algorithm>
+
 #include "Unit1_test_support.h"
 
 namespace {
@@ -104,9 +106,15 @@ TEST_F(FormTest, StartsWithHeaderRowAndOneBlankRow) {
 }
 
 TEST_F(FormTest, TabGoesThroughTheControlsInOrder) {
-  const std::vector<TControl*> chain = {Form1->StringGrid1, Form1->Button1, Form1->Edit1, Form1->Edit2,
-                                        Form1->Edit3,       Form1->Edit4,   Form1->Button2, Form1->Button3,
-                                        Form1->Edit5,       Form1->Button4, Form1->Button5, Form1->StringGrid1};
+  // The designed Tab chain, and round to its start again.
+  std::vector<const ControlRow*> rows;
+  for (const ControlRow& row : Controls())
+    if (row.tab_order >= 0) rows.push_back(&row);
+  std::sort(rows.begin(), rows.end(), [](const ControlRow* a, const ControlRow* b) { return a->tab_order < b->tab_order; });
+  ASSERT_FALSE(rows.empty());
+  std::vector<TControl*> chain;
+  for (const ControlRow* row : rows) chain.push_back(row->control());
+  chain.push_back(chain.front());
   EXPECT_EQ(testing_vcl::FocusWidget(), WidgetOf(chain[0]));
   for (std::size_t i = 1; i < chain.size(); ++i) {
     testing_vcl::PressKey(Qt::Key_Tab);
@@ -115,8 +123,9 @@ TEST_F(FormTest, TabGoesThroughTheControlsInOrder) {
 }
 
 TEST_F(FormTest, NoButtonIsTheDefaultAndNoCaptionHasAnAccelerator) {
-  for (TButton* b : {Form1->Button1, Form1->Button2, Form1->Button3, Form1->Button4, Form1->Button5}) {
-    auto* w = qobject_cast<QPushButton*>(WidgetOf(b));
+  for (const ControlRow& row : Controls()) {
+    auto* w = qobject_cast<QPushButton*>(WidgetOf(row.control()));
+    if (w == nullptr) continue;
     EXPECT_FALSE(w->isDefault());
     EXPECT_FALSE(w->autoDefault());
     EXPECT_FALSE(w->text().contains('&'));

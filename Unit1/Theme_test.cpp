@@ -245,7 +245,11 @@ TEST_P(ThemeTest, EveryTextOnTheFormReads) {
   ASSERT_EQ(ResultText(), "Сигейт|barracuda|80");
   QCoreApplication::processEvents();
   const std::vector<Text> texts = TextsOfForm();
-  ASSERT_EQ(texts.size(), 26u);  // 8 labels, 5 buttons, 5 edits, 4 headings, 4 cells
+  // Every label with a caption, every button and edit, and the grid's 4 headings and 4 cells.
+  std::size_t designed = 4 + 4;
+  for (const ControlRow& row : Controls())
+    designed += row.text && QString::fromStdString(*row.text).trimmed().size() > 0;
+  ASSERT_EQ(texts.size(), designed);
   ExpectReadable(WindowOf(Form1)->grab().toImage(), texts);
 
   testing_vcl::Click(Form1->Button4);  // the status line's "ochered pusta"

@@ -49,19 +49,19 @@ const Golden& ReadGolden() {
     for (std::string line; std::getline(in, line);) {
       if (line.empty() || line[0] == '#') continue;
       const std::vector<std::string> f = Fields(line);
-      if (f.size() != 11) throw std::runtime_error(DQ_FORM1_LAYOUT ": not 11 fields in: " + line);
+      if (f.size() != 12) throw std::runtime_error(DQ_FORM1_LAYOUT ": not 12 fields in: " + line);
       if (f[1] == "window") {
-        g.window = {std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]), std::stoi(f[5]), f[7]};
+        g.window = {std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]), std::stoi(f[5]), f[8]};
         continue;
       }
       const auto kind = kinds.find(f[1]);
       if (kind == kinds.end()) throw std::runtime_error(DQ_FORM1_LAYOUT ": no kind " + f[1]);
       const std::size_t i = g.controls.size();
       g.controls.push_back({f[0], [i] { return ControlAt(i); }, kind->second.qt_class, std::stoi(f[2]), std::stoi(f[3]),
-                            std::stoi(f[4]), std::stoi(f[5]), std::stoi(f[6]),
-                            f[1] == "grid" ? std::nullopt : std::optional<std::string>(f[7]), kind->second.role, f[9],
+                            std::stoi(f[4]), std::stoi(f[5]), std::stoi(f[6]), std::stoi(f[7]),
+                            f[1] == "grid" ? std::nullopt : std::optional<std::string>(f[8]), kind->second.role, f[10],
                             nullptr});
-      labelled_by.push_back(f[10]);
+      labelled_by.push_back(f[11]);
     }
     for (std::size_t i = 0; i < g.controls.size(); ++i) {
       if (labelled_by[i].empty()) continue;

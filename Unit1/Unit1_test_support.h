@@ -49,6 +49,7 @@ struct ControlRow {
   const char* qt_class;                // the Qt class behind it
   int left, top, width, height;        // a label takes its caption's size, within a few pixels of this
   int font_pixels;                     // its font's size
+  int tab_order;                       // its place in the Tab chain; below zero: not in it
   std::optional<std::string> text;     // its caption or text; none for the grid
   QAccessible::Role role;
   std::string accessible_name;

@@ -22,7 +22,7 @@
 namespace {
 
 // A row of the designed layout (Unit1/Form1.layout.tsv): name, kind, left, top, width, height,
-// font size in pixels, text, ...
+// font size in pixels, place in the Tab chain, text, ...
 struct Place {
   std::string kind;
   int left, top, width, height, font;
@@ -37,9 +37,9 @@ std::vector<Place> DesignedLayout() {
     std::vector<std::string> f;
     std::istringstream fields(line);
     for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
-    if (f.size() < 8) continue;
+    if (f.size() < 9) continue;
     rows.push_back({f[1], std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]), std::stoi(f[5]), std::stoi(f[6]),
-                    QString::fromStdString(f[7])});
+                    QString::fromStdString(f[8])});
   }
   return rows;
 }

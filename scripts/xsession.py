@@ -58,7 +58,7 @@ class Designed:
                 if line.startswith("#") or not line.strip():
                     continue
                 name, kind, *numbers, text, role, accessible, label = line.rstrip("\n").split("\t")
-                row = {"name": name, "kind": kind, "rect": tuple(map(int, numbers[:4])), "text": text,
+                row = {"name": name, "kind": kind, "rect": tuple(map(int, numbers[:4])), "tab": int(numbers[5]), "text": text,
                        "role": role, "accessible": accessible, "label": label}
                 if kind == "window":
                     self.window = row
