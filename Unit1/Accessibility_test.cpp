@@ -40,7 +40,7 @@ TEST_F(FormTest, EveryControlHasARoleAndAName) {
     QAccessibleInterface* a = Accessible(n.control());
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->role(), n.role);
-    EXPECT_EQ(Name(a), QString::fromUtf8(n.accessible_name));
+    EXPECT_EQ(Name(a), QString::fromStdString(n.accessible_name));
     // A field's label is its label relation too, which is how a screen reader finds it.
     const auto labels = a->relations(QAccessible::Label);
     if (n.label) {

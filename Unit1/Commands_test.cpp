@@ -226,7 +226,7 @@ TEST_F(FormTest, ResultLabelsGrowToTheirCaptions) {
   Add("Квантумов", "Фуджицууу", "2147483647", "5");
   Search("5");
   for (TLabel* l : {Form1->Label6, Form1->Label7, Form1->Label8}) EXPECT_TRUE(testing_vcl::FitsItsInk(l));
-  EXPECT_EQ(testing_vcl::WidgetOf(Form1->Label6)->pos(), QPoint(168, 120));
+  EXPECT_EQ(testing_vcl::WidgetOf(Form1->Label6)->pos(), QPoint(Designed("Label6").left, Designed("Label6").top));
 }
 
 TEST_F(FormTest, ExitEmptiesTheQueueAndClosesTheWindow) {

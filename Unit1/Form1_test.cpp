@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <algorithm>
+
 #include "Unit1_test_support.h"
 
 namespace {
@@ -31,6 +33,7 @@ QString TextOf(QWidget* w) {
 }
 
 TEST_F(FormTest, EveryControlStandsAtItsPlaceWithItsTextAndFont) {
+  ASSERT_EQ(TForm1::Layout.Controls.size(), Controls().size()) << "the layout's controls and the designed ones";
   for (const ControlRow& p : Controls()) {
     SCOPED_TRACE(p.name);
     QWidget* w = WidgetOf(p.control());
@@ -38,13 +41,13 @@ TEST_F(FormTest, EveryControlStandsAtItsPlaceWithItsTextAndFont) {
     EXPECT_TRUE(w->inherits(p.qt_class));
     EXPECT_EQ(w->parentWidget(), testing_vcl::WindowOf(Form1));
     EXPECT_EQ(w->pos(), QPoint(p.left, p.top));
-    if (p.text != nullptr) {
-      EXPECT_EQ(TextOf(w), QString::fromUtf8(p.text));
+    if (p.text) {
+      EXPECT_EQ(TextOf(w), QString::fromStdString(*p.text));
     }
 
     const QFontInfo font(w->font());
     EXPECT_EQ(font.family(), "Liberation Sans");
-    EXPECT_EQ(font.pixelSize(), std::string(p.name) == "Label9" ? 16 : 11);
+    EXPECT_EQ(font.pixelSize(), p.font_pixels);
 
     if (auto* label = dynamic_cast<TLabel*>(p.control())) {
       // A label is as large as the ink of its caption; within a few pixels of the design.
@@ -59,11 +62,11 @@ TEST_F(FormTest, EveryControlStandsAtItsPlaceWithItsTextAndFont) {
 
 TEST_F(FormTest, WindowOpensAtItsPlaceTitledForm1) {
   QWidget* window = testing_vcl::WindowOf(Form1);
-  EXPECT_EQ(window->windowTitle(), "Form1");
-  // The offscreen platform draws a pretend frame, and the window fits into 795x310 frame and all.
+  EXPECT_EQ(window->windowTitle(), QString::fromStdString(Window().caption));
+  // The offscreen platform draws a pretend frame, and the window fits into its size frame and all.
   // It also pulls a negative x back onto the screen, so the place is checked in a real X server.
-  EXPECT_EQ(window->frameGeometry().size(), QSize(795, 310));
-  EXPECT_EQ(window->frameGeometry().top(), 63);
+  EXPECT_EQ(window->frameGeometry().size(), QSize(Window().width, Window().height));
+  EXPECT_EQ(window->frameGeometry().top(), Window().top);
   EXPECT_FALSE(window->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
   EXPECT_EQ(Application->MainForm(), Form1);
 }
@@ -72,8 +75,10 @@ TEST_F(FormTest, ControlsKeepTheirPlaceWhenTheWindowIsResized) {
   QWidget* window = testing_vcl::WindowOf(Form1);
   window->resize(500, 200);
   QCoreApplication::processEvents();
-  EXPECT_EQ(WidgetOf(Form1->StringGrid1)->geometry(), QRect(360, 0, 409, 265));
-  EXPECT_EQ(WidgetOf(Form1->Button5)->geometry(), QRect(8, 232, 75, 25));
+  for (const char* name : {"StringGrid1", "Button5"}) {
+    const ControlRow& row = Designed(name);
+    EXPECT_EQ(WidgetOf(row.control())->geometry(), QRect(row.left, row.top, row.width, row.height)) << name;
+  }
 }
 
 TEST_F(FormTest, StartsWithHeaderRowAndOneBlankRow) {
@@ -101,9 +106,15 @@ TEST_F(FormTest, StartsWithHeaderRowAndOneBlankRow) {
 }
 
 TEST_F(FormTest, TabGoesThroughTheControlsInOrder) {
-  const std::vector<TControl*> chain = {Form1->StringGrid1, Form1->Button1, Form1->Edit1, Form1->Edit2,
-                                        Form1->Edit3,       Form1->Edit4,   Form1->Button2, Form1->Button3,
-                                        Form1->Edit5,       Form1->Button4, Form1->Button5, Form1->StringGrid1};
+  // The designed Tab chain, and round to its start again.
+  std::vector<const ControlRow*> rows;
+  for (const ControlRow& row : Controls())
+    if (row.tab_order >= 0) rows.push_back(&row);
+  std::sort(rows.begin(), rows.end(), [](const ControlRow* a, const ControlRow* b) { return a->tab_order < b->tab_order; });
+  ASSERT_FALSE(rows.empty());
+  std::vector<TControl*> chain;
+  for (const ControlRow* row : rows) chain.push_back(row->control());
+  chain.push_back(chain.front());
   EXPECT_EQ(testing_vcl::FocusWidget(), WidgetOf(chain[0]));
   for (std::size_t i = 1; i < chain.size(); ++i) {
     testing_vcl::PressKey(Qt::Key_Tab);
@@ -112,8 +123,9 @@ TEST_F(FormTest, TabGoesThroughTheControlsInOrder) {
 }
 
 TEST_F(FormTest, NoButtonIsTheDefaultAndNoCaptionHasAnAccelerator) {
-  for (TButton* b : {Form1->Button1, Form1->Button2, Form1->Button3, Form1->Button4, Form1->Button5}) {
-    auto* w = qobject_cast<QPushButton*>(WidgetOf(b));
+  for (const ControlRow& row : Controls()) {
+    auto* w = qobject_cast<QPushButton*>(WidgetOf(row.control()));
+    if (w == nullptr) continue;
     EXPECT_FALSE(w->isDefault());
     EXPECT_FALSE(w->autoDefault());
     EXPECT_FALSE(w->text().contains('&'));

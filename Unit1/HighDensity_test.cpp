@@ -46,7 +46,7 @@ TEST_F(HighDensityTest, RunsAtTheScaleAsked) {
 
 TEST_F(HighDensityTest, EveryControlKeepsItsPlaceAndTheWindowItsSize) {
   QWidget* window = testing_vcl::WindowOf(Form1);
-  EXPECT_EQ(window->frameGeometry().size(), QSize(795, 310));
+  EXPECT_EQ(window->frameGeometry().size(), QSize(Window().width, Window().height));
   for (const TControlLayout<TForm1>& row : TForm1::Layout.Controls) {
     std::visit(
         [&](auto member) {

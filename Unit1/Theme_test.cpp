@@ -26,6 +26,7 @@
 #include <variant>
 #include <vector>
 
+#include "Contrast.h"
 #include "Unit1_test_support.h"
 
 namespace {
@@ -34,20 +35,6 @@ using testing_vcl::WidgetOf;
 using testing_vcl::WindowOf;
 
 constexpr double kLeast = 4.5;  // WCAG's least contrast for text of this size
-
-// WCAG 2's relative luminance of an sRGB colour.
-double Luminance(QRgb c) {
-  auto linear = [](int v) {
-    const double s = v / 255.0;
-    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
-}
-
-double Contrast(QRgb a, QRgb b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // A text's colours in the pixels of area: what it is drawn on (the commonest colour there) and its
 // ink (the pixel that stands out from that the most; the edges of glyphs are blends of the two).
@@ -249,8 +236,7 @@ class ThemeTest : public FormTest, public ::testing::WithParamInterface<Theme> {
 
 TEST_P(ThemeTest, WindowIsTheThemesButtonFace) {
   const QImage shot = WindowOf(Form1)->grab().toImage();
-  // Right of the buttons and below the labels, where nothing else is drawn.
-  EXPECT_EQ(Hex(InkIn(shot, QRect(120, 200, 200, 40)).paper), Hex(GetParam().palette().color(QPalette::Button).rgb()));
+  EXPECT_EQ(Hex(InkIn(shot, BlankPart(200, 40)).paper), Hex(GetParam().palette().color(QPalette::Button).rgb()));
 }
 
 TEST_P(ThemeTest, EveryTextOnTheFormReads) {
@@ -259,7 +245,11 @@ TEST_P(ThemeTest, EveryTextOnTheFormReads) {
   ASSERT_EQ(ResultText(), "Сигейт|barracuda|80");
   QCoreApplication::processEvents();
   const std::vector<Text> texts = TextsOfForm();
-  ASSERT_EQ(texts.size(), 26u);  // 8 labels, 5 buttons, 5 edits, 4 headings, 4 cells
+  // Every label with a caption, every button and edit, and the grid's 4 headings and 4 cells.
+  std::size_t designed = 4 + 4;
+  for (const ControlRow& row : Controls())
+    designed += row.text && QString::fromStdString(*row.text).trimmed().size() > 0;
+  ASSERT_EQ(texts.size(), designed);
   ExpectReadable(WindowOf(Form1)->grab().toImage(), texts);
 
   testing_vcl::Click(Form1->Button4);  // the status line's "ochered pusta"
@@ -298,7 +288,7 @@ TEST_P(ThemeTest, FollowsAThemeChangedWhileItRuns) {
   QApplication::setPalette(other.palette());
   QCoreApplication::processEvents();
   const QImage shot = WindowOf(Form1)->grab().toImage();
-  EXPECT_EQ(Hex(InkIn(shot, QRect(120, 200, 200, 40)).paper), Hex(other.palette().color(QPalette::Button).rgb()));
+  EXPECT_EQ(Hex(InkIn(shot, BlankPart(200, 40)).paper), Hex(other.palette().color(QPalette::Button).rgb()));
   for (const Text& t : TextsOfForm()) {
     const Ink ink = InkIn(shot, t.area);
     EXPECT_GE(ink.ratio, kLeast) << "after the change to " << other.name << ": " << t.what << " is " << Hex(ink.ink)

@@ -3,36 +3,101 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <variant>
+
 #include "RecordText.h"
 
-const std::vector<ControlRow>& Controls() {
-  using QAccessible::EditableText, QAccessible::PushButton, QAccessible::StaticText, QAccessible::Table;
-  // clang-format off
-  static const std::vector<ControlRow> controls = {
-      {"Label1", [] { return Form1->Label1; }, "QLabel", 96, 8, 34, 13, "фирма", StaticText, "фирма", nullptr},
-      {"Label2", [] { return Form1->Label2; }, "QLabel", 160, 8, 32, 13, "марка", StaticText, "марка", nullptr},
-      {"Label3", [] { return Form1->Label3; }, "QLabel", 232, 8, 33, 13, "объем", StaticText, "объем", nullptr},
-      {"Label4", [] { return Form1->Label4; }, "QLabel", 288, 8, 24, 13, "цена", StaticText, "цена", nullptr},
-      {"Label7", [] { return Form1->Label7; }, "QLabel", 232, 120, 39, 13, " поиска", StaticText, " поиска", nullptr},
-      {"Label5", [] { return Form1->Label5; }, "QLabel", 96, 96, 24, 13, "цена", StaticText, "цена", nullptr},
-      {"Label6", [] { return Form1->Label6; }, "QLabel", 168, 120, 51, 13, "результат", StaticText, "результат", nullptr},
-      {"Label8", [] { return Form1->Label8; }, "QLabel", 296, 120, 39, 13, "по цене", StaticText, "по цене", nullptr},
-      // The status line, empty at start.
-      {"Label9", [] { return Form1->Label9; }, "QLabel", 160, 248, 4, 20, "", StaticText, "", nullptr},
-      {"StringGrid1", [] { return Form1->StringGrid1; }, "QTableView", 360, 0, 409, 265, nullptr, Table, "очередь", nullptr},
-      {"Button1", [] { return Form1->Button1; }, "QPushButton", 8, 8, 75, 25, "добавить", PushButton, "добавить", nullptr},
-      {"Edit1", [] { return Form1->Edit1; }, "QLineEdit", 96, 24, 60, 21, "seagate", EditableText, "фирма", [] { return Form1->Label1; }},
-      {"Edit2", [] { return Form1->Edit2; }, "QLineEdit", 160, 24, 60, 21, "barracuda", EditableText, "марка", [] { return Form1->Label2; }},
-      {"Edit3", [] { return Form1->Edit3; }, "QLineEdit", 224, 24, 60, 21, "80", EditableText, "объем", [] { return Form1->Label3; }},
-      {"Edit4", [] { return Form1->Edit4; }, "QLineEdit", 288, 24, 60, 21, "4000", EditableText, "цена", [] { return Form1->Label4; }},
-      {"Button2", [] { return Form1->Button2; }, "QPushButton", 8, 64, 75, 25, "удалить", PushButton, "удалить", nullptr},
-      {"Button3", [] { return Form1->Button3; }, "QPushButton", 8, 104, 75, 25, "поиск", PushButton, "поиск", nullptr},
-      {"Edit5", [] { return Form1->Edit5; }, "QLineEdit", 96, 112, 60, 21, "700", EditableText, "цена", [] { return Form1->Label5; }},
-      {"Button4", [] { return Form1->Button4; }, "QPushButton", 8, 160, 97, 25, "очистить очередь", PushButton, "очистить очередь", nullptr},
-      {"Button5", [] { return Form1->Button5; }, "QPushButton", 8, 232, 75, 25, "выход", PushButton, "выход", nullptr},
-  };
-  // clang-format on
-  return controls;
+namespace {
+
+// The product's control made by the layout's row i, or null past its last row.
+TControl* ControlAt(std::size_t i) {
+  if (i >= TForm1::Layout.Controls.size()) return nullptr;
+  return std::visit([](auto member) -> TControl* { return Form1->*member; }, TForm1::Layout.Controls[i].Control);
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string f; std::getline(in, f, '\t');) fields.push_back(f);
+  if (!line.empty() && line.back() == '\t') fields.emplace_back();
+  return fields;
+}
+
+struct Golden {
+  DesignedWindow window;
+  std::vector<ControlRow> controls;
+};
+
+const Golden& ReadGolden() {
+  static const Golden golden = [] {
+    std::ifstream in(DQ_FORM1_LAYOUT);
+    if (!in) throw std::runtime_error("cannot read " DQ_FORM1_LAYOUT);
+    struct Kind {
+      const char* qt_class;
+      QAccessible::Role role;
+    };
+    const std::map<std::string, Kind> kinds = {{"label", {"QLabel", QAccessible::StaticText}},
+                                               {"edit", {"QLineEdit", QAccessible::EditableText}},
+                                               {"button", {"QPushButton", QAccessible::PushButton}},
+                                               {"grid", {"QTableView", QAccessible::Table}}};
+    Golden g;
+    std::vector<std::string> labelled_by;
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      const std::vector<std::string> f = Fields(line);
+      if (f.size() != 12) throw std::runtime_error(DQ_FORM1_LAYOUT ": not 12 fields in: " + line);
+      if (f[1] == "window") {
+        g.window = {std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]), std::stoi(f[5]), f[8]};
+        continue;
+      }
+      const auto kind = kinds.find(f[1]);
+      if (kind == kinds.end()) throw std::runtime_error(DQ_FORM1_LAYOUT ": no kind " + f[1]);
+      const std::size_t i = g.controls.size();
+      g.controls.push_back({f[0], [i] { return ControlAt(i); }, kind->second.qt_class, std::stoi(f[2]), std::stoi(f[3]),
+                            std::stoi(f[4]), std::stoi(f[5]), std::stoi(f[6]), std::stoi(f[7]),
+                            f[1] == "grid" ? std::nullopt : std::optional<std::string>(f[8]), kind->second.role, f[10],
+                            nullptr});
+      labelled_by.push_back(f[11]);
+    }
+    for (std::size_t i = 0; i < g.controls.size(); ++i) {
+      if (labelled_by[i].empty()) continue;
+      std::size_t j = 0;
+      while (j < g.controls.size() && g.controls[j].name != labelled_by[i]) ++j;
+      if (j == g.controls.size()) throw std::runtime_error(DQ_FORM1_LAYOUT ": no label " + labelled_by[i]);
+      g.controls[i].label = [j] { return dynamic_cast<TLabel*>(ControlAt(j)); };
+    }
+    return g;
+  }();
+  return golden;
+}
+
+}  // namespace
+
+const std::vector<ControlRow>& Controls() { return ReadGolden().controls; }
+
+const DesignedWindow& Window() { return ReadGolden().window; }
+
+const ControlRow& Designed(const std::string& name) {
+  for (const ControlRow& row : Controls())
+    if (row.name == name) return row;
+  throw std::runtime_error(DQ_FORM1_LAYOUT ": no control " + name);
+}
+
+QRect BlankPart(int width, int height) {
+  const QRect client(0, 0, Window().width, Window().height);
+  for (int y = 4; y + height + 4 <= client.height(); y += 4)
+    for (int x = 4; x + width + 4 <= client.width(); x += 4) {
+      const QRect part(x, y, width, height);
+      bool clear = true;
+      for (const ControlRow& c : Controls())
+        clear = clear && !part.intersects(QRect(c.left, c.top, c.width, c.height).adjusted(-4, -4, 4, 4));
+      if (clear) return part;
+    }
+  throw std::runtime_error("no blank part of the designed window");
 }
 
 void FormTest::SetUp() {

@@ -2,11 +2,13 @@
 // The main form on the offscreen platform, and a plain model of what it must show.
 
 #include <QAccessible>
+#include <QRect>
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -38,18 +40,35 @@ inline const std::string kResultAtStart = "результат| поиска|по
 inline const std::string kNotFound = "net|takogo|vinta";
 
 // Every control of the window as it opens: where it stands, what it shows, and how assistive
-// technology reads it. In the order the form makes them.
+// technology reads it. In the order the form makes them. Read from Form1.layout.tsv, the one copy
+// of the designed layout on the test side; row i is compared with the control the layout's row i
+// makes.
 struct ControlRow {
-  const char* name;
-  std::function<TControl*()> control;
-  const char* qt_class;          // the Qt class behind it
-  int left, top, width, height;  // a label takes its caption's size, within a few pixels of this
-  const char* text;              // its caption or text; null for the grid
+  std::string name;
+  std::function<TControl*()> control;  // null past the layout's last row
+  const char* qt_class;                // the Qt class behind it
+  int left, top, width, height;        // a label takes its caption's size, within a few pixels of this
+  int font_pixels;                     // its font's size
+  int tab_order;                       // its place in the Tab chain; below zero: not in it
+  std::optional<std::string> text;     // its caption or text; none for the grid
   QAccessible::Role role;
-  const char* accessible_name;
+  std::string accessible_name;
   std::function<TLabel*()> label;  // the label that names it, if any
 };
 const std::vector<ControlRow>& Controls();
+// The control of Controls() named name ("Button5"); throws if there is none.
+const ControlRow& Designed(const std::string& name);
+
+// A width x height part of the window's client area, clear of every designed control by a few
+// pixels: where only the form's background is drawn.
+QRect BlankPart(int width, int height);
+
+// The window as designed: its place and size frame and all, and its title.
+struct DesignedWindow {
+  int left, top, width, height;
+  std::string caption;
+};
+const DesignedWindow& Window();
 
 // A fresh Form1 over an empty queue for every test, shown so that focus and Tab work.
 class FormTest : public ::testing::Test {

@@ -1,51 +1,33 @@
 #!/usr/bin/python3
 """The program under desktop colour themes, dark ones too, in a real X server with no window manager.
 
-Usage: theme_e2e.py PROGRAM THEME [SCREENSHOT_DIR], THEME one of:
+Usage: theme_e2e.py PROGRAM CONTRAST THEME [SCREENSHOT_DIR], CONTRAST the contrast tool of the
+build (Unit1/contrast_main.cpp: the formula the unit tests measure with), THEME one of:
   gtk3_adwaita_dark  as a GNOME desktop with the dark style starts it: Qt's gtk3 platform theme
                      (package qt6-gtk-platformtheme) with GTK_THEME=Adwaita:dark
   qt6ct_darker       qt6ct's platform theme (package qt6ct) with its colour scheme darker.conf
   plain              no desktop theme: Qt's own light palette
 
 Adds the default record, has an error box shown, and reads the window's and the box's pixels back
-from the X server. Every caption, edit, grid heading and cell, the status line and the box's text
+from the X server; where each text stands is read over the accessibility bus. Every caption, edit, grid heading and cell, the status line and the box's text
 must read at a contrast of at least 4.5:1 (WCAG) against what they are drawn on; each figure is
 printed. With SCREENSHOT_DIR the pixels are also written there as PNG files, to be looked at.
-Run it with Debian's /usr/bin/python3: Xlib comes from a Debian package.
+Run it with Debian's /usr/bin/python3: Xlib, pyatspi and png come from Debian packages.
 """
 
 import os
 import re
-import struct
+import subprocess
 import sys
-import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "scripts"))
-from xsession import Failure, XSession, log, run_case, wait_until, window_gone  # noqa: E402
+from xsession import STEP_TIMEOUT, Failure, XSession, log, main, wait_until, window_gone  # noqa: E402
 
 LEAST = 4.5
 READY_TIMEOUT = 3  # for a click's effect to be painted
 BOX_TITLE = "Очередь дисков"  # the application's title, which its message boxes carry
 
-# Where the layout puts things, in the window's client coordinates: (left, top, width, height).
-BUTTONS = {"добавить": (8, 8, 75, 25), "удалить": (8, 64, 75, 25), "поиск": (8, 104, 75, 25),
-           "очистить очередь": (8, 160, 97, 25), "выход": (8, 232, 75, 25)}
-EDITS = {"seagate": (96, 24, 60, 21), "barracuda": (160, 24, 60, 21), "80": (224, 24, 60, 21),
-         "4000": (288, 24, 60, 21), "700": (96, 112, 60, 21)}
-LABELS = {"фирма": (96, 8, 34, 13), "марка": (160, 8, 32, 13), "объем": (232, 8, 33, 13),
-          "цена": (288, 8, 24, 13), "цена (поиска)": (96, 96, 24, 13), "результат": (168, 120, 51, 13),
-          " поиска": (232, 120, 39, 13), "по цене": (296, 120, 39, 13)}
-STATUS = (160, 248, 100, 20)  # Label9, "ochered pusta" once the queue is cleared
-EDIT3 = EDITS["80"]
-# The grid at (360, 0) inside a two-pixel border: a 25-pixel header row, then 25-pixel rows; an
-# 81-pixel blank first column, then 81-pixel columns.
 GRID_COLUMNS = ("firma", "marka", "objom", "zena")
-RECORD = ("seagate", "barracuda", "80", "4000")
-
-
-def grid_cell(col, row):
-    """The inside of cell (col, row) of the grid, col 1..4, row 0 the headings."""
-    return (362 + 81 * col + 3, 2 + 25 * row + 3, 81 - 6, 25 - 6)
 
 
 def inside(rect, margin):
@@ -56,10 +38,16 @@ def inside(rect, margin):
 class Shot:
     """A window's pixels as the X server shows them; what lies off the screen is left out."""
 
-    def __init__(self, width, height, visible, rgb):
+    def __init__(self, width, height, origin, visible, rgb):
         self.width, self.height = width, height
+        self.origin = origin  # where the window's (0, 0) is on the screen
         self.visible = visible  # (left, top, width, height) of the part on the screen
         self.rgb = rgb
+
+    def of_screen(self, rect):
+        """rect, on the screen, in the window's coordinates."""
+        left, top, width, height = rect
+        return (left - self.origin[0], top - self.origin[1], width, height)
 
     def pixel(self, x, y):
         left, top, width, _ = self.visible
@@ -73,29 +61,24 @@ class Shot:
         return max(left, vl), max(top, vt), min(left + width, vl + vw), min(top + height, vt + vh)
 
     def save_png(self, path):
+        import png
+
         _, _, width, height = self.visible
-        rows = b"".join(b"\0" + self.rgb[3 * width * y:3 * width * (y + 1)] for y in range(height))
-
-        def chunk(kind, data):
-            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
+        rows = (self.rgb[3 * width * y:3 * width * (y + 1)] for y in range(height))
         with open(path, "wb") as f:
-            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-                    + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+            png.Writer(width, height, greyscale=False, bitdepth=8).write(f, rows)
 
 
-def luminance(rgb):
-    def linear(v):
-        s = v / 255
-        return s / 12.92 if s <= 0.04045 else ((s + 0.055) / 1.055) ** 2.4
-
-    r, g, b = map(linear, rgb)
-    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+CONTRAST_TOOL = None  # the contrast tool (Unit1/contrast_main.cpp), from the command line
 
 
-def contrast(a, b):
-    la, lb = luminance(a), luminance(b)
-    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+def contrasts(paper, colours):
+    """WCAG's contrast of each of colours against paper, as the unit tests work it out."""
+    line = " ".join("%02x%02x%02x" % c for c in [paper, *colours])
+    r = subprocess.run([CONTRAST_TOOL], input=line + "\n", capture_output=True, text=True, timeout=STEP_TIMEOUT)
+    if r.returncode != 0:
+        raise Failure(f"{CONTRAST_TOOL} failed with code {r.returncode}: {r.stderr.strip()}")
+    return [float(v) for v in r.stdout.split()]
 
 
 def hexcolour(rgb):
@@ -114,8 +97,9 @@ def ink_in(shot, rect):
     if not seen:
         raise Failure(f"{rect} lies outside the {shot.width}x{shot.height} window")
     paper = max(seen, key=seen.get)
-    ink = max(seen, key=lambda p: contrast(p, paper))
-    return contrast(ink, paper), ink, paper
+    colours = list(seen)
+    ratio, ink = max(zip(contrasts(paper, colours), colours))
+    return ratio, ink, paper
 
 
 # As the qt6ct tool saves it once the darker colour scheme is chosen: every section, fonts included
@@ -158,10 +142,14 @@ QT6CT_CHATTER = re.compile(r"virtual (const QPalette\*|QVariant) Qt6CTPlatformTh
 
 
 class Session(XSession):
-    def __init__(self, program, theme, shots):
+    def __init__(self, program, contrast, case, screenshot_dir=None):
+        global CONTRAST_TOOL
+        CONTRAST_TOOL = os.path.abspath(contrast)
         super().__init__(program, "dq-theme-")
-        self.theme = theme
-        self.shots = shots
+        self.theme = theme = case
+        self.shots = os.path.abspath(screenshot_dir) if screenshot_dir else None
+        if self.shots:
+            os.makedirs(self.shots, exist_ok=True)
         self.figures = []  # (what, ratio, ink, paper)
         for name in ("QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "GTK_THEME", "XDG_CONFIG_HOME"):
             self.env.pop(name, None)
@@ -191,8 +179,10 @@ class Session(XSession):
 
     def start(self):
         self.start_x()
-        # A desktop session always has a session bus; the platform themes look for one.
+        # A desktop session always has a session bus; the platform themes look for one. Where each
+        # text stands is read on the accessibility bus.
         self.start_session_bus()
+        self.start_accessibility_bus()
         self.start_program()
 
     def grab(self, window_id):
@@ -218,7 +208,7 @@ class Session(XSession):
                           "expected 32 bits a pixel")
         rgb = bytearray(3 * width * height)
         rgb[0::3], rgb[1::3], rgb[2::3] = data[2::4], data[1::4], data[0::4]  # the server's BGRX
-        return Shot(g.width, g.height, (x0 - at.x, y0 - at.y, width, height), bytes(rgb))
+        return Shot(g.width, g.height, (at.x, at.y), (x0 - at.x, y0 - at.y, width, height), bytes(rgb))
 
     def save(self, shot, name):
         if self.shots:
@@ -226,7 +216,9 @@ class Session(XSession):
             shot.save_png(path)
             log(f"{name}: {shot.width}x{shot.height}, saved as {path}")
 
-    def measure(self, shot, what, rect):
+    def measure(self, shot, what, place, margin=0):
+        """The contrast of the text at place on the screen, margin pixels in from its edges."""
+        rect = inside(shot.of_screen(place), margin)
         ratio, ink, paper = ink_in(shot, rect)
         self.figures.append((what, ratio, ink, paper))
         log(f"  {what} at {rect}: {ratio:.2f}:1 ({hexcolour(ink)} on {hexcolour(paper)})")
@@ -270,79 +262,63 @@ class Session(XSession):
         return shot
 
 
-def runs(flags):
-    """(start, end) of each run of true flags."""
-    found, start = [], None
-    for i, flag in enumerate(list(flags) + [False]):
-        if flag and start is None:
-            start = i
-        elif not flag and start is not None:
-            found.append((start, i))
-            start = None
-    return found
-
-
-def box_text(box):
-    """Where a message box's text stands, right of its icon and above its button; None while the
-    box does not show all three."""
-    _, _, paper = ink_in(box, (0, 0, box.width, box.height))
-    grid = [[box.pixel(x, y) != paper for x in range(box.width)] for y in range(box.height)]
-    columns = runs(any(row[x] for row in grid) for x in range(box.width))
-    if len(columns) < 2:
+def box_text(r):
+    """Where the error box's text stands on the screen, as the accessibility bus reports its label
+    (the longest text of the box); None while the bus does not show the box with its text."""
+    box = r.window(BOX_TITLE)
+    labels = [(name, c) for role, name, c in r.controls(box) if role == "label" and name] if box else []
+    if not labels:
         return None
-    text_left = columns[0][1]  # the first run of columns is the icon
-    rows = runs(any(row[text_left:]) for row in grid)
-    if len(rows) < 2:
-        return None
-    text_bottom = rows[-1][0]  # the last run of rows is the button's
-    return (text_left, 0, box.width - text_left, text_bottom)
+    return r.place(max(labels, key=lambda label: len(label[0]))[1])
 
 
-def shows_text(rect):
-    return lambda shot: ink_in(shot, rect)[0] > 1.5
+def shows_text(place):
+    return lambda shot: ink_in(shot, shot.of_screen(place))[0] > 1.5
 
 
 PACKAGES = {"gtk3_adwaita_dark": "qt6-gtk-platformtheme", "qt6ct_darker": "qt6ct"}
 
 
-def not_dark(shot, theme):
+def not_dark(shot, theme, blank):
     """What is wrong when the form's background is not as dark as a dark theme's; None when it is."""
-    # Below the labels, where nothing else is drawn.
-    _, _, face = ink_in(shot, (120, 200, 200, 40))
+    _, _, face = ink_in(shot, shot.of_screen(blank))
     log(f"the form's background is {hexcolour(face)}")
-    if theme not in PACKAGES or luminance(face) <= 0.2:
+    # A relative luminance of at most 0.2: at most 5:1 against black.
+    if theme not in PACKAGES or contrasts((0, 0, 0), [face])[0] <= 5:
         return None
     return (f"the form's background is {hexcolour(face)}, not dark: Qt did not take the theme "
             f"(is {PACKAGES[theme]} installed?), or the form does not follow it")
 
 
 def case_theme(s):
-    s.click(BUTTONS["добавить"])  # the default record, for a row of cells
-    form = s.grab_when("the grid lists the record", s.window_id, "form", shows_text(grid_cell(1, 1)))
-    problems = [p for p in [not_dark(form, s.theme)] if p]
-    for text, rect in LABELS.items():
-        s.measure(form, f"label «{text}»", rect)
-    for text, rect in BUTTONS.items():
-        s.measure(form, f"button «{text}»", inside(rect, 4))
-    for text, rect in EDITS.items():
-        s.measure(form, f"edit «{text}»", inside(rect, 3))
-    for col, heading in enumerate(GRID_COLUMNS, 1):
-        s.measure(form, f"heading «{heading}»", grid_cell(col, 0))
-    for col, text in enumerate(RECORD, 1):
-        s.measure(form, f"cell «{text}»", grid_cell(col, 1))
+    r = s.on_bus()
+    blank = r.blank(200, 40)  # where only the form's background is drawn
+    s.push("добавить")  # the default record, for a row of cells
+    cells = r.cells()
+    form = s.grab_when("the grid lists the record", s.window_id, "form", shows_text(cells[0][0]["rect"]))
+    problems = [p for p in [not_dark(form, s.theme, blank)] if p]
+    controls = r.controls()
+    for role, what, margin in (("label", "label", 0), ("push button", "button", 4), ("text", "edit", 3)):
+        for _, name, c in ((ro, n, c) for ro, n, c in controls if ro == role and (n.strip() or role != "label")):
+            s.measure(form, f"{what} «{r.text(c) if role == 'text' else name}»", r.place(c), margin)
+    for col, heading in enumerate(GRID_COLUMNS):
+        x, y, w, h = cells[0][col]["rect"]
+        row = cells[1][col]["rect"][1] - y  # a row and its line, as high as the headings
+        s.measure(form, f"heading «{heading}»", (x, y - row, w, h), 3)
+    for cell in cells[0]:
+        s.measure(form, f"cell «{cell['text']}»", cell["rect"], 3)
 
-    s.click(BUTTONS["очистить очередь"])
-    cleared = s.grab_when("the status line reads", s.window_id, "form-cleared", shows_text(STATUS))
-    s.measure(cleared, "status line «ochered pusta»", STATUS)
+    s.push("очистить очередь")
+    wait_until("the status line reads ochered pusta", lambda: any(n == "ochered pusta" for _, n, _ in r.controls()))
+    status = r.place(r.control("label", "ochered pusta"))
+    cleared = s.grab_when("the status line reads", s.window_id, "form-cleared", shows_text(status))
+    s.measure(cleared, "status line «ochered pusta»", status)
 
-    s.type_into(EDIT3, "abc")
-    s.click(BUTTONS["добавить"])  # refused: the application shows an error box
+    s.enter("объем", "abc")
+    s.push("добавить")  # refused: the application shows an error box
     box_id = wait_until("the error box shows", lambda: s.find_window(BOX_TITLE))
-    box = s.grab_when("the error box shows its icon, text and button", box_id, "error-box",
-                      lambda shot: box_text(shot) is not None)
-    text = box_text(box)
-    if text is None:
-        raise Failure("the error box shows no icon with text beside it and a button below: nothing to measure")
+    text = wait_until("the error box shows its text on the accessibility bus", lambda: box_text(r))
+    box = s.grab_when("the error box shows its text", box_id, "error-box", shows_text(text))
     s.measure(box, "error box text", text)
 
     s.close_request(box_id)
@@ -358,22 +334,5 @@ def case_theme(s):
     s.exit_by_button()
 
 
-def main():
-    if len(sys.argv) not in (3, 4) or sys.argv[2] not in ("plain", *PACKAGES):
-        print(f"usage: {sys.argv[0]} PROGRAM plain|{'|'.join(PACKAGES)} [SCREENSHOT_DIR]", file=sys.stderr)
-        return 2
-    theme = sys.argv[2]
-    shots = os.path.abspath(sys.argv[3]) if len(sys.argv) == 4 else None
-    if shots:
-        os.makedirs(shots, exist_ok=True)
-    session = Session(os.path.abspath(sys.argv[1]), theme, shots)
-
-    def run(s):
-        s.start()
-        case_theme(s)
-
-    return run_case(session, theme, run)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(dict.fromkeys(("plain", *PACKAGES), case_theme), Session, "PROGRAM CONTRAST CASE [SCREENSHOT_DIR]"))

@@ -13,12 +13,36 @@
 #include <QStyleFactory>
 #include <QTableView>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
 namespace {
 
+// A row of the designed layout (Unit1/Form1.layout.tsv): name, kind, left, top, width, height,
+// font size in pixels, place in the Tab chain, text, ...
 struct Place {
-  int left, top, width, height;
-  const char* text;
+  std::string kind;
+  int left, top, width, height, font;
+  QString text;
 };
+
+std::vector<Place> DesignedLayout() {
+  std::vector<Place> rows;
+  std::ifstream in(DQ_FORM1_LAYOUT);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+    if (f.size() < 9) continue;
+    rows.push_back({f[1], std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]), std::stoi(f[5]), std::stoi(f[6]),
+                    QString::fromStdString(f[8])});
+  }
+  return rows;
+}
 
 QFont pixels(int size) {
   QFont font(QStringLiteral("Liberation Sans"));
@@ -32,50 +56,48 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
+  const std::vector<Place> layout = DesignedLayout();
+  if (layout.empty() || layout[0].kind != "window") {
+    std::fprintf(stderr, "plain_form: no window in %s\n", DQ_FORM1_LAYOUT);
+    return 1;
+  }
   QWidget window;
-  window.setWindowTitle(QStringLiteral("Form1"));
-  window.setGeometry(-1, 63, 795, 310);
+  const Place& w = layout[0];
+  window.setWindowTitle(w.text);
+  window.setGeometry(w.left, w.top, w.width, w.height);
   window.setBackgroundRole(QPalette::Button);
   window.setAutoFillBackground(true);
-  window.setFont(pixels(11));
+  window.setFont(pixels(w.font));
 
-  const Place labels[] = {{96, 8, 34, 13, "фирма"},    {160, 8, 32, 13, "марка"},   {232, 8, 33, 13, "объем"},
-                          {288, 8, 24, 13, "цена"},     {232, 120, 39, 13, " поиска"}, {96, 96, 24, 13, "цена"},
-                          {168, 120, 51, 13, "результат"}, {296, 120, 39, 13, "по цене"}};
-  for (const Place& p : labels) {
-    auto* label = new QLabel(QString::fromUtf8(p.text), &window);
-    label->move(p.left, p.top);
-    label->adjustSize();
+  for (const Place& p : layout) {
+    if (p.kind == "label") {
+      // The status line starts blank, one space wide.
+      auto* label = new QLabel(p.text.isEmpty() ? QStringLiteral(" ") : p.text, &window);
+      if (p.font != w.font) label->setFont(pixels(p.font));
+      label->move(p.left, p.top);
+      label->adjustSize();
+    } else if (p.kind == "edit") {
+      (new QLineEdit(p.text, &window))->setGeometry(p.left, p.top, p.width, p.height);
+    } else if (p.kind == "button") {
+      (new QPushButton(p.text, &window))->setGeometry(p.left, p.top, p.width, p.height);
+    } else if (p.kind == "grid") {
+      auto* model = new QStandardItemModel(1, 4, &window);
+      model->setHorizontalHeaderLabels({QStringLiteral("firma"), QStringLiteral("marka"), QStringLiteral("objom"),
+                                        QStringLiteral("zena")});
+      auto* grid = new QTableView(&window);
+      grid->setModel(model);
+      grid->setGeometry(p.left, p.top, p.width, p.height);
+      grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+      grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      for (QHeaderView* header : {grid->horizontalHeader(), grid->verticalHeader()}) {
+        header->setSectionResizeMode(QHeaderView::Fixed);
+        header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      }
+      grid->horizontalHeader()->setDefaultSectionSize(81);
+      grid->verticalHeader()->setDefaultSectionSize(25);
+      grid->verticalHeader()->setFixedWidth(81);
+    }
   }
-  auto* status = new QLabel(QStringLiteral(" "), &window);
-  status->setFont(pixels(16));
-  status->move(160, 248);
-  status->adjustSize();
-
-  const Place edits[] = {{96, 24, 60, 21, "seagate"}, {160, 24, 60, 21, "barracuda"}, {224, 24, 60, 21, "80"},
-                         {288, 24, 60, 21, "4000"},   {96, 112, 60, 21, "700"}};
-  for (const Place& p : edits) (new QLineEdit(QString::fromUtf8(p.text), &window))->setGeometry(p.left, p.top, p.width, p.height);
-
-  const Place buttons[] = {{8, 8, 75, 25, "добавить"},   {8, 64, 75, 25, "удалить"}, {8, 104, 75, 25, "поиск"},
-                           {8, 160, 97, 25, "очистить очередь"}, {8, 232, 75, 25, "выход"}};
-  for (const Place& p : buttons)
-    (new QPushButton(QString::fromUtf8(p.text), &window))->setGeometry(p.left, p.top, p.width, p.height);
-
-  auto* model = new QStandardItemModel(1, 4, &window);
-  model->setHorizontalHeaderLabels({QStringLiteral("firma"), QStringLiteral("marka"), QStringLiteral("objom"),
-                                    QStringLiteral("zena")});
-  auto* grid = new QTableView(&window);
-  grid->setModel(model);
-  grid->setGeometry(360, 0, 409, 265);
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  for (QHeaderView* header : {grid->horizontalHeader(), grid->verticalHeader()}) {
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  }
-  grid->horizontalHeader()->setDefaultSectionSize(81);
-  grid->verticalHeader()->setDefaultSectionSize(25);
-  grid->verticalHeader()->setFixedWidth(81);
 
   window.show();
   return QApplication::exec();

@@ -26,12 +26,7 @@ out=build/bench-results
 rm -rf "$out"
 mkdir -p "$out"
 runtime=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$runtime"
-}
-trap cleanup EXIT
+trap 'rm -rf "$runtime"' EXIT
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR="$runtime"
 export QT_QPA_PLATFORM=offscreen
@@ -61,21 +56,14 @@ for i in $(seq "$runs"); do
 done
 
 echo "== Start-up to the first painted frame and exit"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$runtime/display" 2>"$out/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$runtime/display" ] && break
-  sleep 0.1
-done
-[ -s "$runtime/display" ] || { echo "Xvfb did not start; see $out/xvfb.log" >&2; exit 1; }
-display=":$(head -1 "$runtime/display")"
 commands=()
 for platform in offscreen xcb; do
   for program in bare_window plain_form startup_driver; do
-    commands+=(-n "$program $platform" "env QT_QPA_PLATFORM=$platform DISPLAY=$display $root/$bin/$program")
+    commands+=(-n "$program $platform" "env QT_QPA_PLATFORM=$platform $root/$bin/$program")
   done
 done
-hyperfine -N --warmup 5 --runs 40 --export-csv "$out/startup.csv" --export-json "$out/startup.json" \
+# In an X server of its own (DISPLAY), started as the end-to-end tests start theirs.
+/usr/bin/python3 scripts/xsession.py xvfb -- hyperfine -N --warmup 5 --runs 40 --export-csv "$out/startup.csv" --export-json "$out/startup.json" \
   "${commands[@]}" | tee "$out/startup.txt"
 
 echo "== Memory, none and a million records: at rest after an add click, and the peak"

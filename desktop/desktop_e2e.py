@@ -31,13 +31,14 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "scripts"))
-from xsession import (STEP_TIMEOUT, Failure, FormOnBus, WaylandSession, XSession, expect, log, run_case,  # noqa: E402
+from xsession import (STEP_TIMEOUT, Failure, WaylandSession, XSession, case_typing, expect, log, main,  # noqa: E402
                       wait_until, window_gone)
 
 
 class Session(XSession):
-    def __init__(self, program):
+    def __init__(self, program, case, desktop_entry):
         super().__init__(program, "dq-desktop-")
+        self.entry = read_entry(desktop_entry)
 
     def start_screen_reader_buses(self):
         self.spawn("at-spi-bus-launcher", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
@@ -45,11 +46,18 @@ class Session(XSession):
         wait_until("the accessibility bus is up", lambda: subprocess.run(
             ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
              "org.a11y.Bus.GetAddress"], env=self.env, capture_output=True).returncode == 0)
+        self.bus = True
         # What a screen reader does when it starts: every toolkit then talks to the bus.
         self.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
                   "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
                   "string:ScreenReaderEnabled", "variant:boolean:true"])
         log("accessibility bus up, screen reader on")
+
+
+class Wayland(WaylandSession):
+    def __init__(self, program, case, desktop_entry):
+        super().__init__(program, "dq-wayland-")
+        self.entry = read_entry(desktop_entry)
 
 
 def read_entry(path):
@@ -89,78 +97,38 @@ def check_window_matches_entry(s, entry):
         d.close()
 
 
-class Reader(FormOnBus):
-    """Form1's controls and grid."""
-
-    # What a screen reader acts on is the role itself; the library's name for a role is only a
-    # label and differs between releases (libatspi 2.46 says "push button", 2.56 "button").
-    ROLE_WORDS = {"ROLE_FRAME": "frame", "ROLE_PUSH_BUTTON": "push button", "ROLE_TEXT": "text",
-                  "ROLE_TABLE": "table", "ROLE_LABEL": "label"}
-
-    def role(self, obj):
-        """The word for obj's role, the same on every release; an unexpected role by its number."""
-        role = obj.getRole()
-        for attr, word in self.ROLE_WORDS.items():
-            if role == getattr(self.at, attr):
-                return word
-        return f"role {int(role)}"
-
-    def controls(self):
-        """Role and accessible name of every child, with the object, in the window's order."""
-        form = self.form()
-        return [] if form is None else [(self.role(c), c.name, c) for c in form]
-
-    def grid(self):
-        table = next(c for role, _, c in self.controls() if role == "table").queryTable()
-        return [[table.getAccessibleAt(r, c).name for c in range(table.nColumns)] for r in range(table.nRows)]
-
-    def place(self, obj):
-        """Where obj lies on the screen, as the program reports it: (left, top, width, height)."""
-        e = obj.queryComponent().getExtents(self.at.DESKTOP_COORDS)
-        return (e.x, e.y, e.width, e.height)
-
-    def control(self, role, name):
-        """The control of that role and accessible name; of several, the highest on the form."""
-        found = [c for r, n, c in self.controls() if (r, n) == (role, name)]
-        if not found:
-            raise Failure(f"no {role} {name!r} on the form")
-        return min(found, key=lambda c: self.place(c)[1])
-
-    def check_inside(self, area):
-        """Every control lies inside area, nothing of the form cut off by its edges."""
-        controls = self.controls()
-        for role, name, obj in controls:
-            if not inside(self.place(obj), area):
-                raise Failure(f"the {role} {name!r} at {self.place(obj)} lies outside the client area {area}")
-        for role, name in (("table", "очередь"), ("push button", "выход")):
-            log(f"the {role} {name!r} lies at {self.place(self.control(role, name))}, inside the client area")
-        log(f"all {len(controls)} controls lie inside the client area")
+def check_inside(r, area):
+    """Every control lies inside area, nothing of the form cut off by its edges."""
+    controls = r.controls()
+    for role, name, obj in controls:
+        if not inside(r.place(obj), area):
+            raise Failure(f"the {role} {name!r} at {r.place(obj)} lies outside the client area {area}")
+    for role, name in (("table", "очередь"), ("push button", "выход")):
+        log(f"the {role} {name!r} lies at {r.place(r.control(role, name))}, inside the client area")
+    log(f"all {len(controls)} controls lie inside the client area")
 
 
-def case_plain(s, entry):
+def case_plain(s):
     s.start_x()
     s.start_session_bus()
     s.start_program()
-    check_window_matches_entry(s, entry)
+    check_window_matches_entry(s, s.entry)
     s.exit_by_button()
 
 
-def case_accessible(s, entry):
+def case_accessible(s):
     s.start_x()
     s.start_session_bus()
     s.start_screen_reader_buses()
     s.start_program()
-    reader = Reader(s.env)
-    form = wait_until("Form1 shows on the accessibility bus", reader.form)
-    if reader.role(form) != "frame":
-        raise Failure(f"the window reads as a {reader.role(form)}, expected a frame")
+    reader = s.on_bus()
+    form = reader.form()
+    if reader.role(form) != s.designed.window["role"]:
+        raise Failure(f"the window reads as a {reader.role(form)}, expected a {s.designed.window['role']}")
 
-    want = {
-        "push button": ["добавить", "удалить", "поиск", "очистить очередь", "выход"],
-        "text": ["фирма", "марка", "объем", "цена", "цена"],
-        "table": ["очередь"],
-        "label": ["фирма", "марка", "объем", "цена", " поиска", "цена", "результат", "по цене", ""],
-    }
+    want = {}
+    for c in s.designed.controls:
+        want.setdefault(c["role"], []).append(c["accessible"])
     got = {}
     for role, name, _ in reader.controls():
         got.setdefault(role, []).append(name)
@@ -180,16 +148,13 @@ def case_accessible(s, entry):
         if labels != [name]:
             raise Failure(f"the field {name!r} is labelled by {labels}")
 
-    table = next(c for role, _, c in reader.controls() if role == "table").queryTable()
+    table = reader.table().queryTable()
     headings = [table.getColumnDescription(c) for c in range(table.nColumns)]
     if headings != ["firma", "marka", "objom", "zena"]:
         raise Failure(f"the grid's headings read {headings}")
     log(f"the grid's headings read {headings}")
 
-    def focused():
-        return [name for role, name, c in reader.controls()
-                if c.getState().contains(reader.at.STATE_FOCUSED)]
-
+    focused = reader.focused
     # The keyboard alone: the window starts on the grid; Tab to a button, Space presses it.
     expect("the grid has the focus at start", focused, lambda f: f == ["очередь"])
     s.xdotool("key", "Tab")
@@ -206,10 +171,6 @@ def case_accessible(s, entry):
     expect("three Tabs and Space on ochistit ochered empty the queue", reader.grid,
            lambda g: g == [["", "", "", ""]])
     s.exit_by_button()
-
-
-# Where the layout puts the window, frame and all: (left, top, width, height) on the screen.
-OUTER = (-1, 63, 795, 310)
 
 
 def read_frame(s):
@@ -297,45 +258,39 @@ def inside(rect, area):
     return ax <= x and ay <= y and x + w <= ax + aw and y + h <= ay + ah
 
 
-def case_openbox(s, _entry):
+def case_openbox(s):
     s.start_x()
     s.start_session_bus()
     s.start_screen_reader_buses()
     s.start_window_manager(["openbox", "--sm-disable"])
     s.start_program()
+    outer = s.designed.window["rect"]  # where the window belongs, frame and all
     frame = {}
 
     def framed(f):
         frame.update(f or {})
-        return f is not None and outer_of(f) == OUTER
+        return f is not None and outer_of(f) == outer
 
-    expect(f"frame and client take {OUTER[2]}x{OUTER[3]} at ({OUTER[0]}, {OUTER[1]})", lambda: read_frame(s), framed)
+    expect(f"frame and client take {outer[2]}x{outer[3]} at ({outer[0]}, {outer[1]})", lambda: read_frame(s), framed)
     log(f"frame extents {frame['extents']} (left, right, top, bottom); client {frame['client']}; "
         f"frame window {frame['frame']}")
     if not any(frame["extents"]):
         raise Failure("the window manager put no frame around the window")
-    if frame["frame"] != OUTER:
-        raise Failure(f"the frame window is {frame['frame']}, the extents say {OUTER}")
+    if frame["frame"] != outer:
+        raise Failure(f"the frame window is {frame['frame']}, the extents say {outer}")
 
     # Nothing of the form is cut off: every control lies inside the client area.
-    reader = Reader(s.env)
-    form = wait_until("Form1 shows on the accessibility bus", reader.form)
+    reader = s.on_bus()
+    form = reader.form()
     if reader.place(form) != frame["client"]:
         raise Failure(f"the form reads as {reader.place(form)} on the accessibility bus, "
                       f"its client area is {frame['client']}")
-    reader.check_inside(frame["client"])
+    check_inside(reader, frame["client"])
 
     x, y = close_button_of(s, frame)
     s.xdotool("mousemove", x, y, "click", "1")
     s.check_clean_exit("the click on the frame's close button")
     log("the frame's close button ended the program with code 0, nothing printed")
-
-
-class Wayland(WaylandSession):
-    reader_class = Reader
-
-    def __init__(self, program):
-        super().__init__(program, "dq-wayland-")
 
 
 # How Qt's Wayland client may draw, as machines differ: with what Mesa's EGL picks (llvmpipe where
@@ -372,7 +327,7 @@ def qt_version(libraries):
 EGL_AT_FIRST_SHOW_BEFORE = (6, 8)
 
 
-def case_wayland(s, _entry, graphics="wayland"):
+def case_wayland(s, graphics="wayland"):
     """A native Wayland client: the compositor places the window and Qt draws its frame, so only
     the client area can be read; it is driven the way a screen reader's user drives it."""
     env, egl = WAYLAND_GRAPHICS[graphics]
@@ -381,7 +336,7 @@ def case_wayland(s, _entry, graphics="wayland"):
     s.start_session_bus()
     s.start_accessibility_bus()
     form = s.start_program()
-    r = s.reader
+    r = s.on_bus()
     libraries = loaded_libraries(s.proc.pid)
     has_egl = any(name.startswith(MESA_EGL) for name in libraries)
     qt = qt_version(libraries)
@@ -393,35 +348,16 @@ def case_wayland(s, _entry, graphics="wayland"):
         raise Failure(f"Mesa's EGL is {'not ' if egl else ''}loaded, which this case is not about"
                       f"{' (libegl-mesa0 and libgl1-mesa-dri come with Qt)' if egl else ''}")
     client = r.place(form)
+    outer = s.designed.window["rect"]
     log(f"the client area is {client[2]}x{client[3]}")
     # The frame Qt draws comes out of the layout's outer size, as a window manager's does. Without
     # EGL, Qt 6.4 draws no frame, and the client area is the whole outer size.
-    framed = client[2] < OUTER[2] and client[3] < OUTER[3]
-    if not framed and (has_egl or client[2:] != OUTER[2:]):
+    framed = client[2] < outer[2] and client[3] < outer[3]
+    if not framed and (has_egl or client[2:] != outer[2:]):
         raise Failure(f"the client area is {client[2]}x{client[3]}: the frame Qt draws around it does not fit "
-                      f"in the window's {OUTER[2]}x{OUTER[3]}")
-    r.check_inside(client)
-
-    firm, price = r.control("text", "фирма"), r.control("text", "цена")
-    blank = ["", "", "", ""]
-    rows = []
-    for name, cost in (("Сигейт", "4500"), ("Хитачи", "700")):
-        r.set_text(firm, name)
-        r.set_text(price, cost)
-        expect(f"the edits read {name!r} and {cost!r}",
-               lambda: (firm.queryText().getText(0, -1), price.queryText().getText(0, -1)),
-               lambda got, want=(name, cost): got == want)
-        r.press(r.control("push button", "добавить"))
-        rows.append([name, "barracuda", "80", cost])
-        expect(f"the grid lists {[row[0] for row in rows]} in order, a blank row below", r.grid,
-               lambda g, want=rows + [blank]: g == want)
-    # The search looks up the lower цена, 700 as the layout sets it.
-    r.press(r.control("push button", "поиск"))
-    expect("the search shows the second record", lambda: {n for role, n, _ in r.controls() if role == "label"},
-           lambda names: {"Хитачи", "barracuda", "80"} <= names)
-    r.press(r.control("push button", "выход"))
-    s.check_clean_exit("the Press action on vyhod")
-    log("vyhod ended the program with code 0, nothing printed")
+                      f"in the window's {outer[2]}x{outer[3]}")
+    check_inside(r, client)
+    case_typing(s)  # records set and buttons pressed through the accessibility bus
 
 
 def dead_x_display():
@@ -432,7 +368,7 @@ def dead_x_display():
     raise Failure("no free X display number")
 
 
-def case_no_display(s, _entry):
+def case_no_display(s):
     """Started where no window system answers, the program says which display it tried and ends by
     itself at once, with the entry's code 0: no hang, no abort."""
     base = {k: v for k, v in s.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
@@ -461,17 +397,11 @@ def case_no_display(s, _entry):
 
 CASES = {"plain": case_plain, "accessible": case_accessible, "openbox": case_openbox, "no_display": case_no_display,
          **{name: functools.partial(case_wayland, graphics=name) for name in WAYLAND_GRAPHICS}}
-SESSIONS = dict.fromkeys(WAYLAND_GRAPHICS, Wayland)  # the others run in an X server
 
 
-def main():
-    if len(sys.argv) != 4 or sys.argv[3] not in CASES:
-        print(f"usage: {sys.argv[0]} PROGRAM DESKTOP_ENTRY {'|'.join(CASES)}", file=sys.stderr)
-        return 2
-    program, entry_path, case = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
-    session = SESSIONS.get(case, Session)(program)
-    return run_case(session, f"{case} {program}", lambda s: CASES[case](s, read_entry(entry_path)))
+def session_for(case, **args):
+    return (Wayland if case in WAYLAND_GRAPHICS else Session)(case=case, **args)  # the others in an X server
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(CASES, session_for, "PROGRAM DESKTOP_ENTRY CASE"))

@@ -10,32 +10,25 @@ out=${1:-docs/screenshot.png}
 build=${BUILD_DIR:-build}
 scale=${QT_SCALE_FACTOR:-1}
 
-scripts/setup.sh run docs
-cmake -S . -B "$build" >/dev/null
-cmake --build "$build" --target diskqueue -j"$(nproc)" >/dev/null
+if [ -z "${DQ_SCREENSHOT_X:-}" ]; then
+  scripts/setup.sh run docs
+  cmake -S . -B "$build" >/dev/null
+  cmake --build "$build" --target diskqueue -j"$(nproc)" >/dev/null
+  # The rest in an X server of its own, started as the end-to-end tests start theirs.
+  DQ_SCREENSHOT_X=1 exec /usr/bin/python3 scripts/xsession.py xvfb 1920x1080x24 -- "$0" "$@"
+fi
 
 tmp=$(mktemp -d)
-xvfb_pid=
 program_pid=
 cleanup() {
   if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   wait 2>/dev/null || true
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 
 mkdir -m 700 "$tmp/runtime"
-# -noreset: else the server resets as the last client leaves, and refuses who connects meanwhile.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$tmp/display" ] && break
-  sleep 0.1
-done
-[ -s "$tmp/display" ] || { echo "Xvfb did not start: $(cat "$tmp/xvfb.log")" >&2; exit 1; }
-DISPLAY=":$(head -n 1 "$tmp/display")"
-export DISPLAY XDG_RUNTIME_DIR="$tmp/runtime"
+export XDG_RUNTIME_DIR="$tmp/runtime"
 # The picture shows the program as it looks by default, whatever style or theme this desktop names.
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_STYLE_OVERRIDE QT_QPA_PLATFORMTHEME
 
@@ -50,24 +43,30 @@ for _ in $(seq 100); do
 done
 [ -n "$window" ] || { echo "the window Form1 did not show: $(cat "$tmp/program.log")" >&2; exit 1; }
 
-# A point of the layout, in pixels of the window: xdotool counts the screen's pixels.
-at() { awk -v x="$1" -v y="$2" -v s="$scale" 'BEGIN { printf "%d %d", x * s, y * s }'; }
+# The middle of the control NAME as the designed layout places it, in pixels of the window:
+# xdotool counts the screen's pixels.
+at() {
+  awk -F '\t' -v name="$1" -v s="$scale" '$1 == name { printf "%d %d", ($3 + $5 / 2) * s, ($4 + $6 / 2) * s; found = 1 }
+    END { exit !found }' Unit1/Form1.layout.tsv || { echo "no control $1 in Unit1/Form1.layout.tsv" >&2; exit 1; }
+}
 click() {
-  # shellcheck disable=SC2046
-  xdotool mousemove --window "$window" $(at "$1" "$2") click 1
+  local place
+  place=$(at "$1")
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$window" $place click 1
 }
 type_into() {
-  click "$1" "$2"
+  click "$1"
   xdotool key ctrl+a
   # Each letter not on the keyboard map is mapped in on the fly; typed faster, some get lost.
-  xdotool type --delay 80 "$3"
+  xdotool type --delay 80 "$2"
 }
 add() {
-  type_into 126 34 "$1"   # фирма
-  type_into 190 34 "$2"   # марка
-  type_into 254 34 "$3"   # объем
-  type_into 318 34 "$4"   # цена
-  click 45 20             # добавить
+  type_into Edit1 "$1"   # фирма
+  type_into Edit2 "$2"   # марка
+  type_into Edit3 "$3"   # объем
+  type_into Edit4 "$4"   # цена
+  click Button1          # добавить
 }
 
 add "Сигейт" "Баракуда" 80 4000
@@ -83,14 +82,14 @@ add IBM Deskstar 120 1500
 add Seagate Momentus 250 2300
 add WD Raptor 74 5200
 add Hitachi Ultrastar 100 1700
-type_into 126 122 2500    # цена поиска
-click 45 116              # поиск
+type_into Edit5 2500      # цена поиска
+click Button3             # поиск
 sleep 0.5                 # the last paint
 
 mkdir -p "$(dirname "$out")"
 import -window "$window" "$out"
 echo "Wrote $out ($(identify -format '%wx%h' "$out"))"
 
-click 45 244              # выход
+click Button5             # выход
 wait "$program_pid" || true
 program_pid=

@@ -1,18 +1,26 @@
 """A private desktop session for the end-to-end tests: a display server (Xvfb, or weston for
-Wayland), the buses, the program, and their clean-up.
+Wayland), the buses, the program, and their clean-up; the program's window read over the
+accessibility bus, its controls found by role and accessible name.
 
-Imported by app/e2e_test.py and desktop/desktop_e2e.py. Every process it starts is the leader of a
-process group of its own and dies with the test (PR_SET_PDEATHSIG); close() ends them all, the
-last started first, however the test ends.
+Imported by every driver (app/*_e2e.py, app/e2e_test.py, desktop/desktop_e2e.py); each is its
+cases and a call of main(). Every process it starts is the leader of a process group of its own
+and dies with the test (PR_SET_PDEATHSIG); close() ends them all, the last started first, however
+the test ends.
+
+Run as a program it is the one way the scripts start a display:
+    xsession.py xvfb [WIDTHxHEIGHTxDEPTH] -- COMMAND [ARG...]
+runs COMMAND with DISPLAY set to an Xvfb of its own, which ends with it.
 """
 
 import ctypes
 import os
+import re
 import select
 import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -20,7 +28,6 @@ START_TIMEOUT = 30  # a sanitizer build starts slowly
 STEP_TIMEOUT = 10
 EXIT_TIMEOUT = 20  # a sanitizer build checks for leaks on its way out
 
-BUTTON5 = (8, 232, 75, 25)  # vyhod, in the window's client coordinates
 T0 = time.monotonic()
 
 # The Debian package of each tool the sessions start (scripts/setup.sh test installs them all).
@@ -35,6 +42,61 @@ OUTSIDE_ENV = ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
 
 class Failure(Exception):
     pass
+
+
+LAYOUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "Unit1", "Form1.layout.tsv")
+
+
+class Designed:
+    """The window Form1 as designed (Unit1/Form1.layout.tsv), for what the program cannot be asked:
+    where its window belongs, and where a control stands while no accessibility bus runs."""
+
+    def __init__(self, path=LAYOUT):
+        self.window, self.controls = None, []
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("#") or not line.strip():
+                    continue
+                name, kind, *numbers, text, role, accessible, label = line.rstrip("\n").split("\t")
+                row = {"name": name, "kind": kind, "rect": tuple(map(int, numbers[:4])), "tab": int(numbers[5]), "text": text,
+                       "role": role, "accessible": accessible, "label": label}
+                if kind == "window":
+                    self.window = row
+                else:
+                    self.controls.append(row)
+
+    def place(self, role, name):
+        """(left, top, width, height) in the client area of the control of that role and accessible
+        name; of several, the highest on the form."""
+        found = [c["rect"] for c in self.controls if (c["role"], c["accessible"]) == (role, name)]
+        if not found:
+            raise Failure(f"no {role} {name!r} in {LAYOUT}")
+        return min(found, key=lambda r: r[1])
+
+
+def main(cases, make_session, params="PROGRAM CASE"):
+    """Runs the case the command line names and returns the exit code for the test.
+
+    params names the arguments after the script's name; one of them is CASE, a key of cases, and
+    those in brackets may be left out. make_session(**args) gets the others, named in lower case
+    (program made absolute); cases[CASE](session) runs after session.start()."""
+    names = params.split()
+    required = [n for n in names if not n.startswith("[")]
+    args = sys.argv[1:]
+    keys = [n.strip("[]") for n in names]
+    if not len(required) <= len(args) <= len(names) or args[keys.index("CASE")] not in cases:
+        print(f"usage: {sys.argv[0]} {params.replace('CASE', '|'.join(cases))}", file=sys.stderr)
+        return 2
+    values = {k.lower(): v for k, v in zip(keys, args)}
+    case = values.pop("case")
+    values["program"] = os.path.abspath(values["program"])
+    session = make_session(case=case, **values)
+
+    def run(s):
+        s.start()
+        cases[case](s)
+
+    return run_case(session, case, run)
 
 
 def missing_tool(argv):
@@ -150,6 +212,9 @@ class Session:
         self.proc = None  # the program, once started
         self.out = None  # where its terminal output goes
         self.dir = tempfile.mkdtemp(prefix=prefix)
+        self.designed = Designed()
+        self.bus = False  # whether the program talks to an accessibility bus
+        self.reader = None  # a FormOnBus, once the program has started on that bus
         runtime = self.path("runtime")
         os.mkdir(runtime, 0o700)
         self.env = {k: v for k, v in os.environ.items() if k not in OUTSIDE_ENV}
@@ -162,8 +227,33 @@ class Session:
         asan = self.env.get("ASAN_OPTIONS")
         self.env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "intercept_strndup=0"
 
+    def start(self):
+        """What every case of a driver starts with; a case may start more itself."""
+
     def path(self, name):
         return os.path.join(self.dir, name)
+
+    def on_bus(self):
+        """The form on the accessibility bus; the session must have started it."""
+        if not self.bus:
+            raise Failure("this case runs without the accessibility bus")
+        if self.reader is None:
+            self.reader = FormOnBus(self.env)
+        return self.reader
+
+    def find(self, role, name):
+        """Where the control of that role and accessible name lies on the screen: (left, top,
+        width, height), as the program reports it on the accessibility bus; without one, where the
+        designed layout puts it in the window."""
+        if self.bus:
+            r = self.on_bus()
+            return r.place(r.control(role, name))
+        left, top, width, height = self.designed.place(role, name)
+        x, y = self.client_origin()
+        return (x + left, y + top, width, height)
+
+    def client_origin(self):
+        raise NotImplementedError
 
     def logfile(self, name):
         return open(self.path(name), "w")
@@ -197,6 +287,7 @@ class Session:
         self.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
                   "org.a11y.Bus.GetAddress"])
         self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        self.bus = True
         log("accessibility bus up")
 
     def _fresh_output(self):
@@ -247,6 +338,20 @@ class Session:
             raise Failure(f"the program ended with code {code} after {after}, expected 0{self.printed_note()}")
         self.check_quiet()
 
+    def push(self, name):
+        """Pushes the button of that accessible name, as the session's user does."""
+        raise NotImplementedError
+
+    def enter(self, name, text):
+        """Puts text into the field of that accessible name (the highest of several), as the
+        session's user does."""
+        raise NotImplementedError
+
+    def exit_by_button(self):
+        self.push("выход")
+        self.check_clean_exit("the push of vyhod")
+        log("the exit button ended the program with code 0, nothing printed")
+
     def run(self, argv, check=True):
         try:
             r = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=STEP_TIMEOUT)
@@ -295,13 +400,14 @@ class XSession(Session):
     def __init__(self, program, prefix):
         super().__init__(program, prefix)
         self.window_id = None  # the program's window Form1, once viewable
+        self.window = None  # its place and size on the screen: (left, top, width, height)
 
-    def start_x(self):
+    def start_x(self, screen="1280x1024x24"):
         # -noreset: by default the server resets when its last client leaves (a probe, the
         # accessibility bus launcher setting its root window property), and a program that
         # connects during the reset is refused. A reset would also undo keys bound for typing.
         r, w = os.pipe()
-        self.spawn("Xvfb", ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+        self.spawn("Xvfb", ["Xvfb", "-displayfd", str(w), "-screen", "0", screen, "-nolisten", "tcp",
                             "-noreset"],
                    pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=self.logfile("xvfb.log"))
         os.close(w)
@@ -335,8 +441,23 @@ class XSession(Session):
         self.proc = self.spawn("program", [self.program], **kw)
         info = wait_until("the window Form1 shows", self._viewable_form, START_TIMEOUT)
         self.window_id = int(info.split("Window id: ")[1].split()[0], 16)
+
+        def field(name):
+            return int(re.search(rf"^\s*{name}:\s*(-?\d+)", info, re.M).group(1))
+
+        self.window = (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"))
         log(f"window 0x{self.window_id:x} shows")
+        if self.bus:
+            wait_until("Form1 shows on the accessibility bus", self.on_bus().form)
         return info
+
+    def restart_program(self):
+        """Starts the program again, once the last start has ended."""
+        self.children = [c for c in self.children if c[1] is not self.proc]
+        self.start_program()
+
+    def client_origin(self):
+        return self.window[:2]
 
     def _viewable_form(self):
         if self.proc.poll() is not None:
@@ -349,16 +470,49 @@ class XSession(Session):
         self.run(["xdotool", *map(str, args)])
 
     def click(self, rect):
-        """A left click in the middle of rect, (left, top, width, height) in the window's client area."""
+        """A left click in the middle of rect, (left, top, width, height) on the screen."""
         left, top, width, height = rect
         # No --sync: a move to where the pointer already is waits for motion until xdotool gives up.
-        self.xdotool("mousemove", "--window", self.window_id, left + width // 2, top + height // 2, "click", "1")
+        self.xdotool("mousemove", left + width // 2, top + height // 2, "click", "1")
 
-    def type_into(self, rect, text):
-        """Replaces the text of the edit at rect with text, typed key by key."""
-        self.click(rect)
+    def push(self, name):
+        """Clicks the button of that accessible name."""
+        self.click(self.find("push button", name))
+
+    def enter(self, name, text):
+        """Replaces the text of the field of that accessible name (the highest of several) with
+        text, typed key by key into it."""
+        self.click(self.find("text", name))
         self.xdotool("key", "ctrl+a")
         self.xdotool("type", "--delay", "12", text)
+
+    def bind_letters(self, texts):
+        """Puts the Cyrillic letters of texts on spare keys before the program starts.
+
+        For a letter the keymap lacks, xdotool rebinds a scratch key around each keystroke, and Qt
+        often fetches the new keymap only after the binding is gone again: the letter is lost or
+        comes out as another (half the texts at --delay 12, still 1 in 30 at --delay 50). With the
+        letters on keys of their own the keymap never changes while the program runs. Needs
+        Xvfb -noreset: otherwise the server resets its keymap when this connection closes.
+        """
+        letters = sorted({c.lower() for text in texts for c in text if not c.isascii()})
+        if not letters:
+            return
+        from Xlib import display
+
+        d = display.Display(self.env["DISPLAY"])
+        try:
+            first, last = d.display.info.min_keycode, d.display.info.max_keycode
+            mapping = d.get_keyboard_mapping(first, last - first + 1)
+            # Keycode 8 stays free: xdotool rebinds it for anything else it cannot find.
+            spare = [first + i for i, syms in enumerate(mapping) if not any(syms) and first + i > 8]
+            if len(letters) > len(spare):
+                raise Failure(f"{len(letters)} letters to type but only {len(spare)} spare keys")
+            for code, letter in zip(spare, letters):
+                d.change_keyboard_mapping(code, [[cyrillic_keysym(letter), cyrillic_keysym(letter.upper())]])
+            d.sync()
+        finally:
+            d.close()
 
     def close_request(self, window_id):
         """Sends window_id exactly what a window manager's close button sends."""
@@ -378,10 +532,14 @@ class XSession(Session):
         finally:
             d.close()
 
-    def exit_by_button(self):
-        self.click(BUTTON5)
-        self.check_clean_exit("the exit click")
-        log("the exit button ended the program with code 0, nothing printed")
+
+
+def cyrillic_keysym(letter):
+    # X's Cyrillic keysyms are 0x600 plus the letter's code in KOI8-R, as a "ru" layout has them.
+    try:
+        return 0x600 + letter.encode("koi8_r")[0]
+    except UnicodeEncodeError:
+        raise Failure(f"no Cyrillic keysym for {letter!r}") from None
 
 
 class WaylandSession(Session):
@@ -389,7 +547,6 @@ class WaylandSession(Session):
     program runs as a native Wayland client, seen and driven through the accessibility bus."""
 
     SOCKET = "wayland-dq"
-    reader_class = None  # FormOnBus or a subclass: what spawn_program() reads the form with
 
     def __init__(self, program, prefix):
         super().__init__(program, prefix)
@@ -401,7 +558,6 @@ class WaylandSession(Session):
         # reaches the frames scripts/lsan.supp names (libEGL_mesa.so). Only here: it makes every
         # allocation several times dearer.
         self.env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0:malloc_context_size=40"
-        self.reader = None  # a FormOnBus, once the program is started
 
     def start_weston(self):
         argv = ["weston", "--backend=headless-backend.so", "--use-pixman", f"--socket={self.SOCKET}",
@@ -433,18 +589,30 @@ class WaylandSession(Session):
             raise Failure("qt6-wayland is not installed, so the program cannot be a Wayland client: install the "
                           "Debian package qt6-wayland (scripts/setup.sh test does)")
         self.proc = self.spawn("program", [self.program], **kw)
-        if self.reader is None:
-            self.reader = (self.reader_class or FormOnBus)(self.env)
+        reader = self.on_bus()
 
         def shown():
             if self.proc.poll() is not None:
                 raise Failure(f"the program ended with code {self.proc.returncode} before its window showed"
                               f"{self.ended_note()}")
-            return self.reader.form()
+            return reader.form()
 
         form = wait_until("the window Form1 shows on the accessibility bus", shown, START_TIMEOUT)
         log("window Form1 shows on the accessibility bus")
         return form
+
+    def client_origin(self):
+        return self.on_bus().place(self.on_bus().form())[:2]
+
+    def push(self, name):
+        """Presses the button of that accessible name through its Press action."""
+        r = self.on_bus()
+        r.press(r.control("push button", name))
+
+    def enter(self, name, text):
+        """Replaces the text of the field of that accessible name (the highest of several)."""
+        r = self.on_bus()
+        r.set_text(r.control("text", name), text)
 
 
 class FormOnBus:
@@ -467,13 +635,95 @@ class FormOnBus:
 
     def form(self):
         """Form1 with its controls, read afresh; None while the bus does not show it yet."""
+        return self.window("Form1")
+
+    def window(self, title):
+        """The program's top-level window of that title with its children, read afresh; None
+        while the bus does not show it."""
         for app in self.at.Registry.getDesktop(0):
             if app is not None and app.name == "diskqueue":
                 app.clearCache()
                 for window in app:
-                    if window is not None and window.name == "Form1" and window.childCount > 0:
+                    if window is not None and window.name == title and window.childCount > 0:
                         return window
         return None
+
+    # What a screen reader acts on is the role itself; the library's name for a role is only a
+    # label and differs between releases (libatspi 2.46 says "push button", 2.56 "button").
+    ROLE_WORDS = {"ROLE_FRAME": "frame", "ROLE_PUSH_BUTTON": "push button", "ROLE_TEXT": "text",
+                  "ROLE_TABLE": "table", "ROLE_LABEL": "label", "ROLE_DIALOG": "dialog", "ROLE_ALERT": "alert"}
+
+    def role(self, obj):
+        """The word for obj's role, the same on every release; an unexpected role by its number."""
+        role = obj.getRole()
+        for attr, word in self.ROLE_WORDS.items():
+            if role == getattr(self.at, attr):
+                return word
+        return f"role {int(role)}"
+
+    def controls(self, window=None):
+        """Role and accessible name of every child of window (Form1 unless given), with the
+        object, in the window's order; none while the bus does not show it."""
+        window = window or self.form()
+        return [] if window is None else [(self.role(c), c.name, c) for c in window]
+
+    def control(self, role, name):
+        """The control of that role and accessible name; of several, the highest on the form."""
+        found = [c for r, n, c in self.controls() if (r, n) == (role, name)]
+        if not found:
+            raise Failure(f"no {role} {name!r} on the form")
+        return min(found, key=lambda c: self.place(c)[1])
+
+    def index(self, role, name):
+        """The place in the form's order of the control of that role and accessible name, which
+        stays when its name changes (a label showing a result); of several, the first."""
+        for i, (r, n, _) in enumerate(self.controls()):
+            if (r, n) == (role, name):
+                return i
+        raise Failure(f"no {role} {name!r} on the form")
+
+    def names_at(self, indexes):
+        """The accessible names of the form's controls at indexes (see index()), read afresh."""
+        controls = self.controls()
+        return [controls[i][1] for i in indexes] if controls else None
+
+    def place(self, obj):
+        """Where obj lies on the screen, as the program reports it: (left, top, width, height)."""
+        e = obj.queryComponent().getExtents(self.at.DESKTOP_COORDS)
+        return (e.x, e.y, e.width, e.height)
+
+    def text(self, obj):
+        return obj.queryText().getText(0, -1)
+
+    def table(self):
+        return next(c for role, _, c in self.controls() if role == "table")
+
+    def grid(self):
+        """The grid's cell texts, row by row."""
+        table = self.table().queryTable()
+        return [[table.getAccessibleAt(r, c).name for c in range(table.nColumns)] for r in range(table.nRows)]
+
+    def cells(self):
+        """The grid's cells row by row, each {"text", "rect" on the screen, "selected"}."""
+        table = self.table().queryTable()
+        return [[{"text": cell.name, "rect": self.place(cell), "selected": cell.getState().contains(self.at.STATE_SELECTED)}
+                 for cell in (table.getAccessibleAt(r, c) for c in range(table.nColumns))] for r in range(table.nRows)]
+
+    def focused(self):
+        """The names of the form's controls that have the keyboard focus."""
+        return [name for _, name, c in self.controls() if c.getState().contains(self.at.STATE_FOCUSED)]
+
+    def blank(self, width, height):
+        """A width x height part of the form's client area, on the screen, that no control
+        overlaps: where only the form's background is drawn."""
+        fx, fy, fw, fh = self.place(self.form())
+        taken = [self.place(c) for _, _, c in self.controls()]
+        for y in range(fy + 4, fy + fh - height - 4, 4):
+            for x in range(fx + 4, fx + fw - width - 4, 4):
+                if not any(x < cx + cw and cx < x + width and y < cy + ch and cy < y + height
+                           for cx, cy, cw, ch in taken):
+                    return (x, y, width, height)
+        raise Failure(f"no blank {width}x{height} part of the form")
 
     def press(self, button):
         """Presses button through its Action interface, as a screen reader's user does."""
@@ -488,3 +738,56 @@ class FormOnBus:
         """Replaces the whole text of edit through its EditableText interface."""
         if not edit.queryEditableText().setTextContents(text):
             raise Failure(f"the edit {edit.name!r} refused the text {text!r}")
+
+
+FIRMS = ("Сигейт", "Хитачи")  # what case_typing types, for XSession.bind_letters
+
+
+def case_typing(s):
+    """Two records entered and added, the grid read back in order, then a search for the second:
+    the same case with an X server's keys and clicks and with a Wayland client's accessibility
+    actions. Needs the accessibility bus."""
+    r = s.on_bus()
+    firm, price = r.control("text", "фирма"), r.control("text", "цена")
+    result = [r.index("label", name) for name in ("результат", " поиска", "по цене")]
+    blank = ["", "", "", ""]
+    rows = []
+    for name, cost in ((FIRMS[0], "4500"), (FIRMS[1], "700")):
+        s.enter("фирма", name)
+        s.enter("цена", cost)
+        expect(f"the edits read {name!r} and {cost!r}", lambda: (r.text(firm), r.text(price)),
+               lambda got, want=(name, cost): got == want)
+        s.push("добавить")
+        rows.append([name, "barracuda", "80", cost])
+        expect(f"the grid lists {[row[0] for row in rows]} in order, a blank row below", r.grid,
+               lambda g, want=rows + [blank]: g == want)
+    s.push("поиск")  # looks up the price in the search field, 700 as the layout sets it
+    expect("the search shows the second record", lambda: r.names_at(result),
+           lambda names: names == [FIRMS[1], "barracuda", "80"])
+    s.exit_by_button()
+
+
+def _display_main(argv):
+    """xsession.py xvfb [WIDTHxHEIGHTxDEPTH] -- COMMAND [ARG...]"""
+    if len(argv) < 3 or argv[0] != "xvfb" or "--" not in argv or argv.index("--") > 2 or argv[-1] == "--":
+        print("usage: xsession.py xvfb [WIDTHxHEIGHTxDEPTH] -- COMMAND [ARG...]", file=sys.stderr)
+        return 2
+    cut = argv.index("--")
+    screen = argv[1] if cut == 2 else "1280x1024x24"
+    stop_on_signals()
+    session = XSession(argv[cut + 1], "dq-display-")
+    try:
+        session.start_x(screen)
+        env = dict(os.environ, DISPLAY=session.env["DISPLAY"])
+        return subprocess.run(argv[cut + 1:], env=env).returncode
+    except Failure as f:
+        print(f"xsession.py: {f}", file=sys.stderr)
+        return 1
+    except Stop:
+        return 1
+    finally:
+        session.close()
+
+
+if __name__ == "__main__":
+    sys.exit(_display_main(sys.argv[1:]))
