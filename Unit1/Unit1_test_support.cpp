@@ -81,10 +81,12 @@ const std::vector<ControlRow>& Controls() { return ReadGolden().controls; }
 
 const DesignedWindow& Window() { return ReadGolden().window; }
 
-const ControlRow& Designed(const std::string& name) {
+// By value: GCC 14 warns of a dangling reference when a temporary string binds to a reference
+// parameter of a function that returns one.
+const ControlRow& Designed(std::string_view name) {
   for (const ControlRow& row : Controls())
     if (row.name == name) return row;
-  throw std::runtime_error(DQ_FORM1_LAYOUT ": no control " + name);
+  throw std::runtime_error(DQ_FORM1_LAYOUT ": no control " + std::string(name));
 }
 
 QRect BlankPart(int width, int height) {

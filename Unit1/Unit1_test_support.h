@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Testing.h"
@@ -57,7 +58,7 @@ struct ControlRow {
 };
 const std::vector<ControlRow>& Controls();
 // The control of Controls() named name ("Button5"); throws if there is none.
-const ControlRow& Designed(const std::string& name);
+const ControlRow& Designed(std::string_view name);
 
 // A width x height part of the window's client area, clear of every designed control by a few
 // pixels: where only the form's background is drawn.
