@@ -379,38 +379,25 @@ void Peer(benchmark::State& state, PeerWork work) {
 // Each size takes its own number of samples, so every size is a registration of its own.
 void register_all() {
   const std::vector<long> sizes = {100, 1000, 10000, 100000, 1000000};
+  // One benchmark per size, timed by hand, with the size's own number of samples.
+  const auto each_size = [](const std::vector<long>& ns, int (*samples)(std::size_t), auto add) {
+    for (long n : ns)
+      add()->Arg(n)->Iterations(samples(static_cast<std::size_t>(n)))->UseManualTime()->Unit(benchmark::kMicrosecond);
+  };
   const std::pair<const char*, Sample (*)(std::size_t)> floors[] = {{"Floor", floor_sample}, {"Cells", cells_sample}};
   for (const auto& [name, sample] : floors)
-    for (long n : sizes)
-      benchmark::RegisterBenchmark(name, Floor, sample)
-          ->Arg(n)
-          ->Iterations(samples_for(static_cast<std::size_t>(n)))
-          ->UseManualTime()
-          ->Unit(benchmark::kMicrosecond);
+    each_size(sizes, samples_for, [&] { return benchmark::RegisterBenchmark(name, Floor, sample); });
   const std::pair<const char*, PeerWork> peers[] = {{"Peer/Rewrite", PeerWork::kRewrite},
                                                      {"Peer/Listing", PeerWork::kListing}};
   for (const auto& [name, work] : peers)
-    for (long n : sizes)
-      benchmark::RegisterBenchmark(name, Peer, work)
-          ->Arg(n)
-          ->Iterations(samples_for(static_cast<std::size_t>(n)))
-          ->UseManualTime()
-          ->Unit(benchmark::kMicrosecond);
+    each_size(sizes, samples_for, [&] { return benchmark::RegisterBenchmark(name, Peer, work); });
   const std::pair<const char*, const ClickKind*> kinds[] = {{"Add", &kAdd}, {"Remove", &kRemove}, {"Clear", &kClear}};
-  for (const auto& [name, kind] : kinds)
-    for (long n : sizes)
-      benchmark::RegisterBenchmark((std::string("Click/") + name).c_str(), Click, *kind)
-          ->Arg(n)
-          ->Iterations(samples_for(static_cast<std::size_t>(n)))
-          ->UseManualTime()
-          ->Unit(benchmark::kMicrosecond);
-  for (const auto& [name, kind] : kinds)
-    for (long n : {100L, 1000000L})
-      benchmark::RegisterBenchmark((std::string("FirstPaint/") + name).c_str(), FirstPaint, *kind)
-          ->Arg(n)
-          ->Iterations(paint_samples_for(static_cast<std::size_t>(n)))
-          ->UseManualTime()
-          ->Unit(benchmark::kMicrosecond);
+  for (const auto& [name, kind] : kinds) {
+    each_size(sizes, samples_for,
+              [&] { return benchmark::RegisterBenchmark((std::string("Click/") + name).c_str(), Click, *kind); });
+    each_size({100, 1000000}, paint_samples_for,
+              [&] { return benchmark::RegisterBenchmark((std::string("FirstPaint/") + name).c_str(), FirstPaint, *kind); });
+  }
 }
 
 const bool registered = (register_all(), true);
