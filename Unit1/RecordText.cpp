@@ -38,15 +38,18 @@ class Encoder {
   iconv_t cd_;
 };
 
-// UTF-8 of one Windows-1251 byte: at most three bytes (U+FFFD among them).
+// UTF-8 of one Windows-1251 byte: at most three bytes (U+FFFD among them), then how many. A
+// decoder stores all four bytes at once and moves on by size: the next character's bytes land on
+// the size byte.
 struct Utf8 {
-  std::uint8_t size;
   char bytes[3];
+  std::uint8_t size;
 };
+static_assert(sizeof(Utf8) == 4);
 
 // UTF-8 of every Windows-1251 byte, made once by iconv; a byte the codepage leaves undefined
-// becomes U+FFFD.
-const std::array<Utf8, 256>& decoding_table() {
+// becomes U+FFFD. Out of line, so that making it costs its callers nothing.
+[[gnu::noinline]] const std::array<Utf8, 256>& decoding_table() {
   static const std::array<Utf8, 256> table = [] {
     std::array<Utf8, 256> t{};
     iconv_t cd = iconv_open("UTF-8", kCodepage);
@@ -132,21 +135,25 @@ void StrToField(char (&field)[kFieldChars + 1], const AnsiString& text, const ch
   field[written] = '\0';
 }
 
-AnsiString FieldToStr(const char (&field)[kFieldChars + 1]) {
-  // ASCII is the same in both codes: most names are copied as they are.
+ShortText FieldToStr(const char (&field)[kFieldChars + 1]) {
+  ShortText text;
+  char* out = text.buffer();
   const std::size_t length = field_length(field);
-  if (ascii(field, length)) return AnsiString(field, length);
+  // ASCII is the same in both codes: most names are copied as they are, the whole field at once.
+  if (ascii(field, length)) {
+    std::memcpy(out, field, sizeof field);
+    text.set_size(length);
+    return text;
+  }
+  // The last character's size byte lands at most on byte 27, inside the buffer.
+  static_assert(kFieldChars * sizeof(Utf8::bytes) + 1 <= ShortText::kCapacity);
   const auto& table = decoding_table();
-  char text[sizeof field * sizeof(Utf8::bytes)];
   std::size_t at = 0;
   for (std::size_t i = 0; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(field[i]);
-    if (b < 0x80) {
-      text[at++] = static_cast<char>(b);
-    } else {
-      std::memcpy(text + at, table[b].bytes, sizeof table[b].bytes);
-      at += table[b].size;
-    }
+    const Utf8& c = table[static_cast<unsigned char>(field[i])];
+    std::memcpy(out + at, &c, sizeof c);
+    at += c.size;
   }
-  return AnsiString(text, at);
+  text.set_size(at);
+  return text;
 }

@@ -16,5 +16,5 @@ constexpr std::size_t kFieldChars = 9;
 // the field by name, and leaves field as it was.
 void StrToField(char (&field)[kFieldChars + 1], const AnsiString& text, const char* name);
 
-// The NUL-terminated Windows-1251 text of field, as UTF-8.
-AnsiString FieldToStr(const char (&field)[kFieldChars + 1]);
+// The NUL-terminated Windows-1251 text of field, as UTF-8 (at most 27 bytes).
+ShortText FieldToStr(const char (&field)[kFieldChars + 1]);

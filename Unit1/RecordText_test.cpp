@@ -192,4 +192,22 @@ TEST(FieldToStr, DecodesEveryDefinedByteAndNeverYieldsBrokenText) {
   EXPECT_EQ(FieldToStr(unterminated), "abcdefghij");
 }
 
+// The longest texts a field gives: nine characters of three bytes each in UTF-8, mixed with
+// narrower ones in every order.
+TEST(FieldToStr, NineWideCharactersComeBackWhole) {
+  const struct {
+    const char* field;
+    const char* text;
+  } cases[] = {
+      {"\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9", "№№№№№№№№№"},
+      {"\x88\x98\x99\x88\x98\x99\x88\x98\x99", "€\uFFFD™€\uFFFD™€\uFFFD™"},
+      {"a\xB9\xC1" "b\x88\xFF" "9\x99\xE0", "a№Бb€я9™а"},
+  };
+  for (const auto& c : cases) {
+    char field[kFieldChars + 1] = {};
+    std::memcpy(field, c.field, std::strlen(c.field));
+    EXPECT_EQ(FieldToStr(field), c.text);
+  }
+}
+
 }  // namespace

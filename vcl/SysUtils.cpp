@@ -4,9 +4,13 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <ostream>
 #include <string_view>
 
 namespace {
@@ -78,11 +82,41 @@ std::string quotable(std::string_view text) {
 
 }  // namespace
 
-AnsiString IntToStr(int value) {
-  char buffer[16];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return AnsiString(buffer, result.ptr);
+// A listing spells two numbers a record: the digits go two at a time from a table, back to front,
+// into a length worked out first.
+ShortText IntToStr(int value) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  ShortText text;
+  char* out = text.buffer();
+  const bool negative = value < 0;
+  std::uint32_t u = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  out[0] = '-';
+  // Digits: about log10 of the highest bit's value (1233 / 4096 is just above log10 2), plus one
+  // where u reaches the next power of ten. kAtLeast[0] is 0 so that 0 has one digit.
+  static constexpr std::uint32_t kAtLeast[] = {0,      10,      100,      1000,      10000,
+                                               100000, 1000000, 10000000, 100000000, 1000000000};
+  const std::size_t log = (static_cast<std::size_t>(std::bit_width(u | 1)) * 1233) >> 12;
+  const std::size_t digits = log + (u >= kAtLeast[log]);
+  const std::size_t size = digits + negative;
+  char* p = out + size;
+  while (u >= 100) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * (u % 100), 2);
+    u /= 100;
+  }
+  if (u >= 10) {
+    std::memcpy(p - 2, kPairs + 2 * u, 2);
+  } else {
+    p[-1] = static_cast<char>('0' + u);
+  }
+  text.set_size(size);
+  return text;
 }
+
+std::ostream& operator<<(std::ostream& out, const ShortText& text) { return out << std::string_view(text); }
 
 AnsiString NormalizeNFC(const AnsiString& text) {
   // ASCII is its own normal form, and most texts are ASCII.

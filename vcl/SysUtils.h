@@ -1,11 +1,43 @@
 #pragma once
 // Text, numbers and the one exception class of the layer.
 
+#include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <iosfwd>
 #include <string>
+#include <string_view>
 
 // The text of controls: UTF-8 in a std::string.
 using AnsiString = std::string;
+
+// A short text held in place, as IntToStr makes it: no allocation, since a listing makes millions
+// of them. Reads as a std::string_view and becomes an AnsiString wherever one is needed.
+class ShortText {
+ public:
+  static constexpr std::size_t kCapacity = 31;  // bytes
+
+  ShortText() = default;
+
+  // Room for kCapacity bytes, written in place; set_size then says how many are the text.
+  char* buffer() { return bytes_; }
+  // size <= kCapacity.
+  void set_size(std::size_t size) { size_ = static_cast<std::uint8_t>(size); }
+
+  const char* data() const { return bytes_; }
+  std::size_t size() const { return size_; }
+  operator std::string_view() const { return {bytes_, size_}; }
+  operator AnsiString() const { return AnsiString(bytes_, size_); }
+
+  friend bool operator==(const ShortText& a, std::string_view b) { return std::string_view(a) == b; }
+  friend AnsiString operator+(std::string_view a, const ShortText& b) { return AnsiString(a).append(b); }
+  friend AnsiString operator+(const ShortText& a, std::string_view b) { return AnsiString(a).append(b); }
+  friend std::ostream& operator<<(std::ostream& out, const ShortText& text);
+
+ private:
+  char bytes_[kCapacity];  // only the first size_ are the text
+  std::uint8_t size_ = 0;
+};
 
 // The error every part of the program reports; the application object shows its Message.
 class Exception : public std::exception {
@@ -17,7 +49,7 @@ class Exception : public std::exception {
 };
 
 // value in plain decimal, with a leading minus sign when negative.
-AnsiString IntToStr(int value);
+ShortText IntToStr(int value);
 
 // text in Unicode's normalisation form C: a letter followed by combining marks becomes the one
 // character Unicode has for them, where it has one (и and U+0306 become й, е and U+0308 become ё);

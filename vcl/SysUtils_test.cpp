@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,18 @@ TEST(IntToStr, PlainDecimalWithMinusWhenNegative) {
       {80, "80"}, {4000, "4000"}, {-4000, "-4000"}, {1000000, "1000000"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(IntToStr(value), text) << value;
+}
+
+// What IntToStr gives is used as any text is: compared, joined on either side, kept as AnsiString,
+// printed.
+TEST(IntToStr, ReadsAsText) {
+  EXPECT_EQ(std::string_view(IntToStr(-42)), "-42");
+  EXPECT_EQ(AnsiString(IntToStr(7)), "7");
+  EXPECT_EQ("(" + IntToStr(3) + ", " + IntToStr(-4) + ")", "(3, -4)");
+  EXPECT_EQ(IntToStr(12) + AnsiString("ab"), "12ab");
+  std::ostringstream out;
+  out << IntToStr(2147483647);
+  EXPECT_EQ(out.str(), "2147483647");
 }
 
 TEST(IntToStr, StrToIntReadsBackEveryValue) {

@@ -62,36 +62,31 @@ class CellStore {
     [[gnu::always_inline]] void set(int col, std::string_view text) {
       if (spilled()) return set_slow(col, text);
       const std::size_t n = text.size();
-      const std::size_t at = off_[col];
-      const std::size_t old_len = len_[col];
-      const bool last = at + old_len == used_;
       const std::uint8_t bit = static_cast<std::uint8_t>(1u << col);
-      // Blanking: half of a listing's writes.
+      // Blanking: half of a listing's writes. The cell's bytes stay in use until every cell of
+      // the row is blank, which frees them all.
       if (n == 0) {
         len_[col] = 0;
-        if (last) used_ = static_cast<std::uint8_t>(at);
         state_ &= static_cast<std::uint8_t>(~bit);
-        if (state_ == 0) used_ = 0;  // all blank: every byte is free again
+        if (state_ == 0) used_ = 0;
         return;
       }
-      // The other usual cases: the text is not one of the row's own cells, and it fits where the
-      // cell is or after the bytes in use.
-      if (!inside(text.data())) {
-        if (n <= old_len || (last && at + n <= kInline)) {
-          move_small(bytes_ + at, text.data(), n);
-          len_[col] = static_cast<std::uint8_t>(n);
-          if (last) used_ = static_cast<std::uint8_t>(at + n);
-          state_ |= bit;
-          return;
-        }
-        if (used_ + n <= kInline) {
-          move_small(bytes_ + used_, text.data(), n);
-          off_[col] = used_;
-          len_[col] = static_cast<std::uint8_t>(n);
-          used_ = static_cast<std::uint8_t>(used_ + n);
-          state_ |= bit;
-          return;
-        }
+      // A text no longer than the cell's goes where it is, a longer one after the bytes in use.
+      // Either way no byte of the text is written before it is read, so the text may be another
+      // cell of this row, or this one.
+      if (n <= len_[col]) {
+        move_small(bytes_ + off_[col], text.data(), n);
+        len_[col] = static_cast<std::uint8_t>(n);
+        return;
+      }
+      const std::size_t at = used_;
+      if (at + n <= kInline) {
+        move_small(bytes_ + at, text.data(), n);
+        off_[col] = static_cast<std::uint8_t>(at);
+        len_[col] = static_cast<std::uint8_t>(n);
+        used_ = static_cast<std::uint8_t>(at + n);
+        state_ |= bit;
+        return;
       }
       set_slow(col, text);
     }
@@ -125,7 +120,7 @@ class CellStore {
 
     // Copies n <= 64 bytes; the ranges may overlap, since every byte is read before any is written.
     // A cell is a few bytes: this beats a call to memmove.
-    static void move_small(char* to, const char* from, std::size_t n) {
+    [[gnu::always_inline]] static void move_small(char* to, const char* from, std::size_t n) {
       if (n >= 16) {
         if (n > 32)
           move_ends<32>(to, from, n);
