@@ -34,18 +34,6 @@ namespace {
 #endif
 }
 
-// A walk along a list waits for each node before it knows where the next one is. Nodes made one
-// after another mostly lie one after another in memory, a fixed stride apart, so a hint a few
-// nodes further on the same stride lets those loads overlap; a wrong guess costs one wasted
-// fetch, never a fault.
-constexpr std::uintptr_t kAhead = 16;
-
-[[gnu::always_inline]] inline void fetch_ahead(const node* n, const node* next) {
-  const auto from = reinterpret_cast<std::uintptr_t>(n);
-  const auto to = reinterpret_cast<std::uintptr_t>(next);
-  __builtin_prefetch(reinterpret_cast<const void*>(to + (to - from) * kAhead));
-}
-
 // A thread's free nodes, linked through next. A node is kept only while the cache is smaller than
 // the number of nodes the thread has in use, so the queues of a thread take at most twice the
 // memory of the most records they have held at once, and once they hold none the cache is emptied.
@@ -99,7 +87,6 @@ struct Drain {
     return take_new();
   unpoison(n);
   cache.free = n->next;
-  fetch_ahead(n, cache.free);
   --cache.count;
   ++cache.live;
   return n;
@@ -135,7 +122,6 @@ node* new_node(const node& fields) {
 void release(node* n) {
   while (n != nullptr) {
     node* next = n->next;
-    fetch_ahead(n, next);
     give(n);
     n = next;
   }
@@ -147,7 +133,6 @@ other::other(const other& source) : Abstrother() {
   node** link = &head;
   try {
     for (const node* n = source.head; n != nullptr; n = n->next) {
-      fetch_ahead(n, n->next);
       node* copy = new_node(*n);
       *link = copy;
       link = &copy->next;
@@ -166,7 +151,6 @@ node other::pop() {
   if (empty()) return node{};
   node* front = head;
   head = front->next;
-  fetch_ahead(front, head);
   const node result = *front;
   give(front);
   return result;
@@ -201,9 +185,6 @@ void other::clear() {
 
 node other::find(std::int32_t key) {
   node* n = head;
-  while (n != tail && n->zena != key) {
-    fetch_ahead(n, n->next);
-    n = n->next;
-  }
+  while (n != tail && n->zena != key) n = n->next;
   return *n;
 }
