@@ -145,8 +145,9 @@ ShortText FieldToStr(const char (&field)[kFieldChars + 1]) {
     text.set_size(length);
     return text;
   }
-  // The last character's size byte lands at most on byte 27, inside the buffer.
-  static_assert(kFieldChars * sizeof(Utf8::bytes) + 1 <= ShortText::kCapacity);
+  // A field that lacks its terminator has ten characters: their 30 bytes and the last one's size
+  // byte still fit.
+  static_assert(sizeof field * sizeof(Utf8::bytes) + 1 <= ShortText::kCapacity);
   const auto& table = decoding_table();
   std::size_t at = 0;
   for (std::size_t i = 0; i < length; ++i) {

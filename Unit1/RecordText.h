@@ -16,5 +16,6 @@ constexpr std::size_t kFieldChars = 9;
 // the field by name, and leaves field as it was.
 void StrToField(char (&field)[kFieldChars + 1], const AnsiString& text, const char* name);
 
-// The NUL-terminated Windows-1251 text of field, as UTF-8 (at most 27 bytes).
+// The NUL-terminated Windows-1251 text of field, as UTF-8: at most 27 bytes, or 30 for a field
+// whose ten bytes are all text.
 ShortText FieldToStr(const char (&field)[kFieldChars + 1]);

@@ -193,8 +193,8 @@ TEST(FieldToStr, DecodesEveryDefinedByteAndNeverYieldsBrokenText) {
 }
 
 // The longest texts a field gives: nine characters of three bytes each in UTF-8, mixed with
-// narrower ones in every order.
-TEST(FieldToStr, NineWideCharactersComeBackWhole) {
+// narrower ones in every order, and ten in a field without its terminator.
+TEST(FieldToStr, TheWidestTextsComeBackWhole) {
   const struct {
     const char* field;
     const char* text;
@@ -208,6 +208,9 @@ TEST(FieldToStr, NineWideCharactersComeBackWhole) {
     std::memcpy(field, c.field, std::strlen(c.field));
     EXPECT_EQ(FieldToStr(field), c.text);
   }
+  char unterminated[kFieldChars + 1];
+  std::memset(unterminated, '\xB9', sizeof unterminated);
+  EXPECT_EQ(FieldToStr(unterminated), "№№№№№№№№№№");
 }
 
 }  // namespace
