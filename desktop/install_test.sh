@@ -94,16 +94,19 @@ remove_deb() {
   done
 }
 
-# The AppStream metainfo validates with no issue at all, pedantic hints included. The one issue
-# allowed: AppStream before 1.0 does not know the <developer> element that 1.0 asks for, and
-# notes it as an unknown tag.
+# The AppStream metainfo validates with no issue at all, pedantic hints included, but for those
+# that follow from naming the developer in both forms and giving no homepage: AppStream before
+# 1.0 does not know the <developer> element that 1.0 reads, and notes it as an unknown tag; 1.0
+# notes the <developer_name> that 0.16 reads as deprecated, and warns of the missing homepage,
+# which the project does not have yet.
 check_metainfo() {
   local rc=0 issues left
   appstreamcli validate --no-net --pedantic --strict "$1" >"$work/appstream.log" 2>&1 || rc=$?
   issues=$(grep -E '^[EWIP]: ' "$work/appstream.log" || true)
-  left=$issues
   if [ "$(appstreamcli --version | sed -n 's/^AppStream version: \([0-9]*\)\..*/\1/p')" = 0 ]; then
     left=$(grep -vE '^I: [^ ]+: unknown-tag developer$' <<<"$issues" || true)
+  else
+    left=$(grep -vE '^(I: [^ ]+: developer-name-tag-deprecated|W: [^ ]+:~: url-homepage-missing)$' <<<"$issues" || true)
   fi
   if [ -n "$left" ] || { [ $rc -ne 0 ] && [ -z "$issues" ]; }; then
     fail "the AppStream metainfo does not validate cleanly: $(cat "$work/appstream.log")"
@@ -157,8 +160,14 @@ check_tree() {
   local files
   files=$(cd "$root" && find . -type f | sort)
   local expected
+  local pngs=() size
+  for size in 16 24 32 48 64 128 256; do
+    pngs+=(".$prefix/share/icons/hicolor/${size}x$size/apps/$id.png")
+    file -b "$root$prefix/share/icons/hicolor/${size}x$size/apps/$id.png" | grep -q "^PNG image data, $size x $size," ||
+      fail "the ${size}x$size icon is not a PNG of that size"
+  done
   expected=$(printf '%s\n' ".$prefix/bin/diskqueue" ".$prefix/share/applications/$id.desktop" \
-    ".$prefix/share/icons/hicolor/scalable/apps/$id.svg" ".$prefix/share/metainfo/$id.metainfo.xml" \
+    ".$prefix/share/icons/hicolor/scalable/apps/$id.svg" "${pngs[@]}" ".$prefix/share/metainfo/$id.metainfo.xml" \
     ".$prefix/share/man/man1/diskqueue.1.gz" \
     ".$prefix/share/doc/diskqueue/copyright" ".$prefix/share/doc/diskqueue/changelog.gz" | sort)
   [ "$files" = "$expected" ] || fail "installed files:

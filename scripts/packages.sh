@@ -2,7 +2,7 @@
 # Sourced by scripts/setup.sh; each group is installed only by the scripts that need it.
 
 # Where a package differs between the releases, the one of the release this runs on. Qt's SVG
-# image plugin comes with the library on Debian 12; from Debian 13 on it is a package of its own.
+# plugins come with the library on Debian 12; from Debian 13 on it is a package of its own.
 case "$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")" in
   bookworm) SVG_PLUGIN=libqt6svg6 ;;
   *) SVG_PLUGIN=qt6-svg-plugins ;;
@@ -13,7 +13,6 @@ RUN_PACKAGES=(
   cmake make g++ pkg-config
   qt6-base-dev
   fonts-liberation2
-  "$SVG_PLUGIN"  # draws the window icon into the build (vcl/internal/icon_pixels.cpp)
   qt6-wayland  # a native Wayland client on a Wayland desktop, rather than through XWayland
 )
 
@@ -24,7 +23,8 @@ TEST_PACKAGES=(
   clang libclang-rt-dev valgrind  # libclang-rt-dev: the sanitizer runtimes of the release's clang
   # app/e2e_test.py: the window system's close request, and the form read over the accessibility bus
   python3-xlib python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin
-  dpkg-dev file desktop-file-utils appstream "$SVG_PLUGIN"  # desktop/: the .deb and its checks; the installed icon
+  dpkg-dev file desktop-file-utils appstream  # desktop/: the .deb and its checks
+  "$SVG_PLUGIN"  # desktop/Icons_test.cpp and scripts/icons.sh: the SVG icon drawn, to make and check the PNGs
   lintian man-db mandoc  # desktop/: Debian's checks of the .deb; the manual page rendered, read by man, linted
   qt6-gtk-platformtheme qt6ct  # app/theme_e2e.py: the window under GNOME's Adwaita:dark and qt6ct's darker palette
   python3-png  # app/theme_e2e.py: the pixels it measured, written as PNG files to be looked at

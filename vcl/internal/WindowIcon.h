@@ -1,13 +1,9 @@
 #pragma once
-// Inside the layer only: the program's icon as its windows show it, drawn from the installed SVG
-// when the program is built (icon_pixels.cpp).
+// Inside the layer only: the program's icon as its windows show it.
 
-#include <cstdint>
+#include <QIcon>
 
-struct WindowIconImage {
-  int size;                      // width and height
-  const std::uint32_t* pixels;   // size * size premultiplied ARGB words, row by row
-};
-
-extern const WindowIconImage kWindowIcon[];
-extern const int kWindowIconCount;
+// The PNG icons installed from desktop/icons at the sizes a window offers (16 to 64 pixels),
+// compiled into the program; drawn from the SVG by scripts/icons.sh, so that neither the build nor
+// start-up needs Qt's SVG plugin.
+QIcon WindowIcon();

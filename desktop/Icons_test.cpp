@@ -1,0 +1,130 @@
+// The PNG icons installed beside the SVG are the SVG: each, drawn again from the SVG by Qt at its
+// size, differs from it by no more than rounding. They are made by this program too
+// (scripts/icons.sh), so that what checks them is what drew them.
+//   desktop_icons_test [GTEST OPTIONS]   the test
+//   desktop_icons_test --write DIR       draws them into DIR/NxN/apps/ID.png
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// DQ_ICON_SVG, DQ_ICON_DIR, DQ_ICON_NAME: the files desktop/ installs; DQ_ICON_SIZES: the sizes
+// it installs them at, as "16,24,...", from desktop/CMakeLists.txt.
+std::vector<int> Sizes() {
+  std::vector<int> sizes;
+  for (const QString& size : QStringLiteral(DQ_ICON_SIZES).split(u',')) sizes.push_back(size.toInt());
+  return sizes;
+}
+
+QString PngPath(const QString& dir, int size) {
+  return QStringLiteral("%1/%2x%2/apps/%3.png").arg(dir).arg(size).arg(QStringLiteral(DQ_ICON_NAME));
+}
+
+// The SVG as Qt's SVG icon engine draws it at size, in premultiplied ARGB; null when the engine
+// is missing.
+QImage DrawSvg(int size) {
+  const QIcon svg(QStringLiteral(DQ_ICON_SVG));
+  const QImage image = svg.pixmap(size).toImage();
+  if (image.size() != QSize(size, size)) return {};
+  return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+constexpr char kNoSvgPlugin[] =
+    "the SVG cannot be drawn: is Qt's SVG plugin installed (libqt6svg6 on Debian 12, qt6-svg-plugins on 13)?";
+
+// The largest difference of one channel, premultiplied, over all pixels of two images of one size.
+int MaxChannelDifference(const QImage& a, const QImage& b) {
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* line_a = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const auto* line_b = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) {
+      for (int shift : {0, 8, 16, 24}) {
+        const int d = int((line_a[x] >> shift) & 0xff) - int((line_b[x] >> shift) & 0xff);
+        worst = std::max(worst, std::abs(d));
+      }
+    }
+  }
+  return worst;
+}
+
+class IconTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(IconTest, PngIsTheSvgDrawnAtItsSize) {
+  const int size = GetParam();
+  const QString path = PngPath(QStringLiteral(DQ_ICON_DIR), size);
+  QImage png(path);
+  ASSERT_FALSE(png.isNull()) << path.toStdString() << " is missing or not an image";
+  ASSERT_EQ(png.size(), QSize(size, size)) << path.toStdString();
+  EXPECT_TRUE(png.hasAlphaChannel()) << path.toStdString() << ": an icon keeps its transparent corners";
+  const QImage svg = DrawSvg(size);
+  ASSERT_FALSE(svg.isNull()) << kNoSvgPlugin;
+  png = png.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // A Qt release that rounds its antialiasing otherwise moves an edge pixel by a few steps; a
+  // changed drawing moves many by far more.
+  EXPECT_LE(MaxChannelDifference(png, svg), 8) << path.toStdString()
+      << " is not the SVG drawn at " << size << "x" << size << ": run scripts/icons.sh";
+}
+
+INSTANTIATE_TEST_SUITE_P(Hicolor, IconTest, ::testing::ValuesIn(Sizes()),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "x" + std::to_string(info.param);
+                         });
+
+// Every PNG in the folder is installed: none is drawn at a size the install leaves out.
+TEST(IconFolder, HoldsTheInstalledSizesOnly) {
+  QStringList want;
+  for (int size : Sizes()) want << QStringLiteral("%1x%1").arg(size);
+  QStringList have = QDir(QStringLiteral(DQ_ICON_DIR)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  std::sort(want.begin(), want.end());
+  std::sort(have.begin(), have.end());
+  EXPECT_EQ(have.join(u' ').toStdString(), want.join(u' ').toStdString());
+}
+
+int Write(const QString& dir) {
+  for (int size : Sizes()) {
+    const QImage image = DrawSvg(size);
+    if (image.isNull()) {
+      std::fprintf(stderr, "%s\n", kNoSvgPlugin);
+      return 1;
+    }
+    const QString path = PngPath(dir, size);
+    if (!QDir().mkpath(QFileInfo(path).path()) || !image.save(path, "png", 0)) {
+      std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+      return 1;
+    }
+    std::printf("%s\n", qPrintable(path));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Set here, not by CTest: test discovery runs the binary without CTest's environment.
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+    std::string dir = (std::filesystem::temp_directory_path() / "dq-test-XXXXXX").string();
+    if (mkdtemp(dir.data()) != nullptr) setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  QGuiApplication app(argc, argv);
+  if (argc == 3 && std::strcmp(argv[1], "--write") == 0) return Write(QString::fromLocal8Bit(argv[2]));
+  return RUN_ALL_TESTS();
+}

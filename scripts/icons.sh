@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Draws desktop/icons/NxN/apps/io.github.diskqueue.png, the PNG icons installed beside the SVG and
+# compiled into the program as its window icon, from desktop/io.github.diskqueue.svg, with Qt's SVG
+# renderer. Run it after changing the SVG and commit the PNGs: the build draws nothing. The sizes
+# are those desktop/CMakeLists.txt installs; the program that draws them is the test that holds
+# them to the SVG (desktop/Icons_test.cpp), which this runs afterwards.
+# Usage: scripts/icons.sh
+#   BUILD_DIR=dir   the build to make that program in (default build/, with the tests on)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build}
+
+scripts/setup.sh run test  # the test group has Qt's SVG plugin
+cmake -S . -B "$build" -DDQ_TESTS=ON >/dev/null
+cmake --build "$build" --target desktop_icons_test -j"$(nproc)" >/dev/null
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
+chmod 700 "$runtime"
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$runtime
+"$build/desktop/desktop_icons_test" --write desktop/icons
+"$build/desktop/desktop_icons_test" --gtest_brief=1
