@@ -1,5 +1,5 @@
 // The PNG icons installed beside the SVG are the SVG: each, drawn again from the SVG by Qt at its
-// size, differs from it by no more than rounding. They are made by this program too
+// size, differs from it by no more than another renderer's rounding. They are made by this program too
 // (scripts/icons.sh), so that what checks them is what drew them.
 //   desktop_icons_test [GTEST OPTIONS]   the test
 //   desktop_icons_test --write DIR       draws them into DIR/NxN/apps/ID.png
@@ -48,20 +48,40 @@ QImage DrawSvg(int size) {
 constexpr char kNoSvgPlugin[] =
     "the SVG cannot be drawn: is Qt's SVG plugin installed (libqt6svg6 on Debian 12, qt6-svg-plugins on 13)?";
 
-// The largest difference of one channel, premultiplied, over all pixels of two images of one size.
-int MaxChannelDifference(const QImage& a, const QImage& b) {
-  int worst = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    const auto* line_a = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-    const auto* line_b = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-    for (int x = 0; x < a.width(); ++x) {
+// The pixels of a, premultiplied, that differ from b by more than the rounding of another
+// renderer: one whose channel lies outside the range of that channel over the pixel's 3x3
+// neighbourhood in b, widened by tolerance on each side. An antialiased edge drawn a fraction of a
+// pixel elsewhere stays inside that range; a changed colour or a moved or missing shape does not.
+struct Difference {
+  int pixels = 0;  // how many lie outside
+  int worst = 0;   // by how far the farthest lies outside its range
+};
+
+Difference Outside(const QImage& a, const QImage& b, int tolerance) {
+  Difference d;
+  const int n = a.width();
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      const QRgb pixel = a.pixel(x, y);
+      bool outside = false;
       for (int shift : {0, 8, 16, 24}) {
-        const int d = int((line_a[x] >> shift) & 0xff) - int((line_b[x] >> shift) & 0xff);
-        worst = std::max(worst, std::abs(d));
+        int lo = 255, hi = 0;
+        for (int yy = std::max(0, y - 1); yy <= std::min(n - 1, y + 1); ++yy) {
+          for (int xx = std::max(0, x - 1); xx <= std::min(n - 1, x + 1); ++xx) {
+            const int v = int((b.pixel(xx, yy) >> shift) & 0xff);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+          }
+        }
+        const int v = int((pixel >> shift) & 0xff);
+        const int off = std::max({lo - v, v - hi, 0});
+        d.worst = std::max(d.worst, off);
+        outside = outside || off > tolerance;
       }
+      d.pixels += outside;
     }
   }
-  return worst;
+  return d;
 }
 
 class IconTest : public ::testing::TestWithParam<int> {};
@@ -75,11 +95,20 @@ TEST_P(IconTest, PngIsTheSvgDrawnAtItsSize) {
   EXPECT_TRUE(png.hasAlphaChannel()) << path.toStdString() << ": an icon keeps its transparent corners";
   const QImage svg = DrawSvg(size);
   ASSERT_FALSE(svg.isNull()) << kNoSvgPlugin;
-  png = png.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  // A Qt release that rounds its antialiasing otherwise moves an edge pixel by a few steps; a
-  // changed drawing moves many by far more.
-  EXPECT_LE(MaxChannelDifference(png, svg), 8) << path.toStdString()
-      << " is not the SVG drawn at " << size << "x" << size << ": run scripts/icons.sh";
+  png.convertTo(QImage::Format_ARGB32_Premultiplied);
+  // Qt 6.8 rounds the antialiasing of the case's corners otherwise than 6.4, which drew the PNGs:
+  // by up to 94 of 255 at 256x256, yet each pixel within 2 of its neighbourhood's range.
+  const struct {
+    const QImage& from;
+    const QImage& to;
+    const char* which;
+  } ways[] = {{png, svg, "the PNG"}, {svg, png, "the SVG"}};
+  for (const auto& way : ways) {
+    const Difference d = Outside(way.from, way.to, 4);
+    EXPECT_EQ(d.pixels, 0) << path.toStdString() << " is not the SVG drawn at " << size << "x" << size
+                           << ": " << d.pixels << " pixels of " << way.which << " lie outside the other's, by up to "
+                           << d.worst << "; run scripts/icons.sh";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Hicolor, IconTest, ::testing::ValuesIn(Sizes()),
