@@ -3,6 +3,8 @@
 // (scripts/icons.sh), so that what checks them is what drew them.
 //   desktop_icons_test [GTEST OPTIONS]   the test
 //   desktop_icons_test --write DIR       draws them into DIR/NxN/apps/ID.png
+//   desktop_icons_test --write-window-icon DIR OUT.cpp
+//                                        writes the pixels of those the windows show, for the layer
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +31,13 @@ namespace {
 std::vector<int> Sizes() {
   std::vector<int> sizes;
   for (const QString& size : QStringLiteral(DQ_ICON_SIZES).split(u',')) sizes.push_back(size.toInt());
+  return sizes;
+}
+
+// The sizes of them the program's windows show, from DQ_WINDOW_ICON_SIZES.
+std::vector<int> WindowSizes() {
+  std::vector<int> sizes;
+  for (const QString& size : QStringLiteral(DQ_WINDOW_ICON_SIZES).split(u',')) sizes.push_back(size.toInt());
   return sizes;
 }
 
@@ -126,6 +135,36 @@ TEST(IconFolder, HoldsTheInstalledSizesOnly) {
   EXPECT_EQ(have.join(u' ').toStdString(), want.join(u' ').toStdString());
 }
 
+// The window icon's sizes, as arrays of premultiplied pixels in C++ for vcl/internal/WindowIcon.h,
+// read from the PNGs in dir.
+int WritePixels(const QString& dir, const char* out_path) {
+  std::FILE* out = std::fopen(out_path, "w");
+  if (out == nullptr) {
+    std::fprintf(stderr, "cannot write %s\n", out_path);
+    return 1;
+  }
+  std::fprintf(out, "// Made by scripts/icons.sh from desktop/icons/NxN/apps/%s.png: do not edit.\n", DQ_ICON_NAME);
+  std::fprintf(out, "#include \"WindowIcon.h\"\n\nnamespace {\n");
+  const std::vector<int> sizes = WindowSizes();
+  for (int size : sizes) {
+    const QImage image = QImage(PngPath(dir, size)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.size() != QSize(size, size)) {
+      std::fprintf(stderr, "%s is missing or not %dx%d\n", qPrintable(PngPath(dir, size)), size, size);
+      return 1;
+    }
+    std::fprintf(out, "const std::uint32_t k%d[] = {", size);
+    for (int y = 0; y < size; ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < size; ++x) std::fprintf(out, "%s0x%08x,", (y * size + x) % 8 == 0 ? "\n    " : "", line[x]);
+    }
+    std::fprintf(out, "\n};\n");
+  }
+  std::fprintf(out, "}  // namespace\n\nconst WindowIconImage kWindowIcon[] = {");
+  for (int size : sizes) std::fprintf(out, "{%d, k%d}, ", size, size);
+  std::fprintf(out, "};\nconst int kWindowIconCount = %zu;\n", sizes.size());
+  return std::fclose(out) == 0 ? 0 : 1;
+}
+
 int Write(const QString& dir) {
   for (int size : Sizes()) {
     const QImage image = DrawSvg(size);
@@ -155,5 +194,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   QGuiApplication app(argc, argv);
   if (argc == 3 && std::strcmp(argv[1], "--write") == 0) return Write(QString::fromLocal8Bit(argv[2]));
+  if (argc == 4 && std::strcmp(argv[1], "--write-window-icon") == 0)
+    return WritePixels(QString::fromLocal8Bit(argv[2]), argv[3]);
   return RUN_ALL_TESTS();
 }

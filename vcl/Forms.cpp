@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QImage>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
@@ -251,7 +252,13 @@ void TApplication::Initialize() {
   QCoreApplication::setApplicationName(QStringLiteral("diskqueue"));
   // The name of the desktop entry the program is installed with, and the icon installed with it.
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.diskqueue"));
-  QApplication::setWindowIcon(WindowIcon());
+  QIcon icon;
+  for (int i = 0; i < kWindowIconCount; ++i) {
+    const WindowIconImage& image = kWindowIcon[i];
+    icon.addPixmap(QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(image.pixels), image.size, image.size,
+                                             QImage::Format_ARGB32_Premultiplied)));
+  }
+  QApplication::setWindowIcon(icon);
 }
 
 void TApplication::Run() {
