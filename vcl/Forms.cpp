@@ -122,6 +122,9 @@ Exception current_exception() {
   if (!std::current_exception()) return Exception("");
   try {
     throw;
+  } catch (const EConvertError& e) {
+    // A text read from a field: the message says which field.
+    return Exception(e.InField(NameOfFieldHolding(e.Text)));
   } catch (const Exception& e) {
     return e;
   } catch (const std::bad_alloc&) {
