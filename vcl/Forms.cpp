@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "Messages.h"
 #include "WindowIcon.h"
 #include "native.h"
 
@@ -62,7 +64,7 @@ QAccessibleInterface* form_accessible(const QString&, QObject* object) {
   return nullptr;
 }
 
-// The message handler in place before the toolkit starts.
+// The message handler in place before the filter.
 QtMessageHandler outer_handler = nullptr;
 
 // Passes every message on but two notes that tell the program's user nothing:
@@ -142,13 +144,42 @@ std::string shown_variable(const char* name) {
   return value != nullptr && *value != '\0' ? std::string(name) + "=" + value : std::string(name) + " не задана";
 }
 
+// A message held back while the toolkit starts, with copies of its context's texts: they may live
+// in a platform plugin that is unloaded once it has failed.
+struct HeldMessage {
+  QtMsgType type;
+  QByteArray file, function, category;
+  int line;
+  QString message;
+};
+std::vector<HeldMessage> held;
+
+// What Qt says while it tries a window system that does not answer: that it could not connect,
+// and that the plugin therefore did not load. The program's own message says which display it
+// tried. Anything else it says then (a library the plugin lacks) is news, and goes on. Qt says
+// them as information, warnings or errors, by release and by note.
+bool connection_note(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtInfoMsg && type != QtWarningMsg && type != QtCriticalMsg) return false;
+  const char* category = context.category != nullptr ? context.category : "";
+  if (qstrcmp(category, "qt.qpa.xcb") == 0 && message.startsWith(QLatin1String("could not connect to display")))
+    return true;
+  if (message.startsWith(QLatin1String("Failed to create wl_display ("))) return true;  // with errno's text
+  return qstrcmp(category, "qt.qpa.plugin") == 0 &&
+         message.startsWith(QLatin1String("Could not load the Qt platform plugin \"")) &&
+         message.endsWith(QLatin1String("even though it was found."));
+}
+
 // While the toolkit starts. When no window system answers (DISPLAY names a server that is not
 // running, WAYLAND_DISPLAY a socket nobody listens on) Qt's fatal message aborts the process with a
 // core dump and tells the user to reinstall. Instead the program says which display it tried and
-// ends at once, as the entry does after any failed start; other messages go to without_toolkit_notes.
+// ends at once, as the entry does after any failed start, without the notes held back before.
+// Other messages go to without_toolkit_notes.
 void start_messages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type != QtFatalMsg) {
-    without_toolkit_notes(type, context, message);
+    if (connection_note(type, context, message))
+      held.push_back({type, context.file, context.function, context.category, context.line, message});
+    else
+      without_toolkit_notes(type, context, message);
     return;
   }
   std::fprintf(stderr, "%s: Не удалось подключиться к графическому сеансу (%s, %s): запустите программу в нём.\n",
@@ -158,6 +189,22 @@ void start_messages(QtMsgType type, const QMessageLogContext& context, const QSt
 }
 
 }  // namespace
+
+void vcl::internal::InstallMessageFilter(bool starting) {
+  held.clear();
+  outer_handler = qInstallMessageHandler(starting ? start_messages : without_toolkit_notes);
+}
+
+void vcl::internal::ToolkitStarted() {
+  qInstallMessageHandler(without_toolkit_notes);
+  std::vector<HeldMessage> notes;
+  notes.swap(held);
+  for (const HeldMessage& m : notes) {
+    const QMessageLogContext context(m.file.constData(), m.line, m.function.constData(),
+                                     m.category.isNull() ? nullptr : m.category.constData());
+    without_toolkit_notes(m.type, context, m.message);
+  }
+}
 
 void CallEvent(const TNotifyEvent& event, TObject* Sender) noexcept {
   if (!event) return;
@@ -241,10 +288,10 @@ void TApplication::Initialize() {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
       throw Exception("Не найден дисплей: запустите программу в графическом сеансе (переменная DISPLAY не задана).");
-    outer_handler = qInstallMessageHandler(start_messages);
+    vcl::internal::InstallMessageFilter(true);
     thread_local OwnToolkit toolkit;
     (void)toolkit;
-    qInstallMessageHandler(without_toolkit_notes);
+    vcl::internal::ToolkitStarted();
   }
   // The forms go as the toolkit ends, whoever ends it, while all of it is still there.
   qAddPostRoutine([] { Application->DestroyComponents(); });
