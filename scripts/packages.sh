@@ -15,6 +15,7 @@ RUN_PACKAGES=(
   fonts-liberation2
   "$SVG_PLUGIN"  # draws the window icon into the build (vcl/internal/icon_pixels.cpp)
   qt6-wayland  # a native Wayland client on a Wayland desktop, rather than through XWayland
+  qt6-translations-l10n  # Qt's own texts (context menus, the error box's button) in the user's language
 )
 
 # To build and run every test and benchmark.

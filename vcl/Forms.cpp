@@ -3,11 +3,14 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QImage>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include <cstdio>
 #include <exception>
@@ -117,6 +120,40 @@ class OwnToolkit {
 // -qwindowgeometry, -platform) would undo the layout.
 bool UserNamedAStyle() {
   return !qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME");
+}
+
+// In Russian a box's button reads «ОК», in Cyrillic letters; Qt's Russian translation leaves it
+// as "OK", in Latin ones.
+class RussianOk final : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  QString translate(const char* context, const char* source, const char* disambiguation, int n) const override {
+    (void)disambiguation;
+    (void)n;
+    if (qstrcmp(context, "QPlatformTheme") == 0 && qstrcmp(source, "OK") == 0) return QStringLiteral("ОК");
+    return {};
+  }
+  bool isEmpty() const override { return false; }
+};
+
+// Qt's own texts (a field's context menu, the buttons of the error box) in the user's language,
+// from Qt's translations (Debian's qt6-translations-l10n), which Qt reads from the locale's
+// variables itself (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), whether or not the C library has that
+// locale. Where there is no translation they stay in English.
+void load_toolkit_translations() {
+  QCoreApplication* app = QCoreApplication::instance();
+  const QString name = QStringLiteral("diskqueue-qtbase");
+  if (app->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly) != nullptr) return;
+  auto* translator = new QTranslator(app);
+  translator->setObjectName(name);
+  if (!translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return;
+  }
+  QCoreApplication::installTranslator(translator);
+  // Asked before Qt's, as the one installed last.
+  if (translator->language().startsWith(QLatin1String("ru"))) QCoreApplication::installTranslator(new RussianOk(app));
 }
 
 // The text to show for the exception being handled.
@@ -293,6 +330,7 @@ void TApplication::Initialize() {
     (void)toolkit;
     vcl::internal::ToolkitStarted();
   }
+  load_toolkit_translations();
   // The forms go as the toolkit ends, whoever ends it, while all of it is still there.
   qAddPostRoutine([] { Application->DestroyComponents(); });
   QAccessible::installFactory(form_accessible);

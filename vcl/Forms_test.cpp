@@ -5,14 +5,17 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMenu>
 #include <QMessageLogger>
 #include <QPixmap>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <new>
 #include <optional>
@@ -439,6 +442,73 @@ TEST_F(FormTest, WithoutOnExceptionTheErrorIsShownInAModalBox) {
     EXPECT_EQ(answer.text, "boom");
     EXPECT_EQ(answer.title, "Другое имя");
   }
+}
+
+// ---- The toolkit's own texts in the user's language
+
+// What the toolkit shows of its own: a field's context menu, opened by a right click, and the
+// error box's button.
+struct ToolkitTexts {
+  std::vector<std::string> menu;  // the actions' texts, separators left out
+  std::string ok;
+};
+
+ToolkitTexts ShownByTheToolkit(TEdit* edit) {
+  ToolkitTexts texts;
+  QWidget* w = WidgetOf(edit);
+  w->setFocus(Qt::OtherFocusReason);
+  // Through the window, as the window system delivers a click: the toolkit makes the context menu
+  // event of it there.
+  QTest::mouseClick(w->window()->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                    w->mapTo(w->window(), w->rect().center()));
+  if (!QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; })) {
+    ADD_FAILURE() << "no context menu";
+  } else {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    for (QAction* action : menu->actions())
+      if (!action->isSeparator()) texts.menu.push_back(action->text().toStdString());
+    menu->close();
+  }
+  QTimer answer;
+  answer.setInterval(10);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || box->button(QMessageBox::Ok) == nullptr) return;
+    texts.ok = box->button(QMessageBox::Ok)->text().toStdString();
+    box->button(QMessageBox::Ok)->click();
+  });
+  answer.start();
+  Exception e("boom");
+  Application->ShowException(&e);
+  return texts;
+}
+
+// Run by the build once for each locale, DQ_EXPECT_LOCALE and LANG set to it and the other
+// locale variables unset (see CMakeLists.txt): Russian, which the C library here need not have, and C.
+TEST_F(FormTest, ToolkitTextsAreInTheUserLanguage) {
+  const char* expected = std::getenv("DQ_EXPECT_LOCALE");
+  if (expected == nullptr) GTEST_SKIP() << "run by CTest with DQ_EXPECT_LOCALE set";
+  ShowForm();
+  const ToolkitTexts shown = ShownByTheToolkit(form_->EditA);
+  ASSERT_FALSE(shown.menu.empty());
+  if (std::string(expected) == "C") {
+    // Qt's own words; the keys after them differ by release.
+    std::vector<std::string> words;
+    for (const std::string& text : shown.menu) words.push_back(text.substr(0, text.find('\t')));
+    EXPECT_EQ(words, (std::vector<std::string>{"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}))
+        << testing::PrintToString(shown.menu);
+    EXPECT_EQ(shown.ok, "OK");
+    return;
+  }
+  ASSERT_EQ(std::string(expected), "ru_RU.UTF-8");
+  // Seven actions, each in Russian: Cyrillic letters, and none of the English ones.
+  EXPECT_EQ(shown.menu.size(), 7u) << testing::PrintToString(shown.menu);
+  for (const std::string& text : shown.menu) {
+    const QString words = QString::fromStdString(text).section(u'\t', 0, 0);
+    EXPECT_TRUE(has_cyrillic(words.toStdString())) << text;
+    for (QChar ch : words) EXPECT_FALSE(ch.isLetter() && ch.unicode() < 0x80) << text;
+  }
+  EXPECT_EQ(shown.ok, "ОК");  // in Cyrillic letters
 }
 
 // ---- Labels and edits
