@@ -124,9 +124,9 @@ Char char_at(std::string_view text, std::size_t i) {
   if (b < 0x80) return {1, b, true};
   std::size_t n;
   char32_t min;
-  if (b >= 0xC2 && b <= 0xDF) n = 2, min = 0x80;
-  else if (b >= 0xE0 && b <= 0xEF) n = 3, min = 0x800;
-  else if (b >= 0xF0 && b <= 0xF4) n = 4, min = 0x10000;
+  if (b >= 0xC2 && b <= 0xDF) { n = 2; min = 0x80; }
+  else if (b >= 0xE0 && b <= 0xEF) { n = 3; min = 0x800; }
+  else if (b >= 0xF0 && b <= 0xF4) { n = 4; min = 0x10000; }
   else return {1, 0, false};
   if (i + n > text.size()) return {1, 0, false};
   char32_t cp = b & (0xFFu >> (n + 1));
