@@ -179,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedAdd{"firma_of_ten_letters", "Квантумово", "x", "1", "2", "firma: ne bolee 9 simvolov"},
         RefusedAdd{"marka_of_ten_letters", "seagate", "barracudas", "1", "2", "marka: ne bolee 9 simvolov"},
         RefusedAdd{"umlaut", "Müller", "x", "1", "2", "firma: nedopustimyj simvol «ü» (U+00FC) na 2-m meste,"},
-        RefusedAdd{"e_acute_in_marka", "WD", "Renée", "1", "2", "marka: nedopustimyj simvol «é» (U+00E9) na 4-m meste,"},
+        RefusedAdd{"e_acute_in_marka", "WD", "Renée", "1", "2",
+                   "marka: nedopustimyj simvol «é» (U+00E9) na 4-m meste,"},
         RefusedAdd{"emoji", "disk\xF0\x9F\x92\xBE", "x", "1", "2", "firma: nedopustimyj simvol"},
         RefusedAdd{"tab", "a\tb", "x", "1", "2", "firma: nedopustimyj upravlyayushchij simvol (U+0009) na 2-m meste"},
         RefusedAdd{"del_in_marka", "WD", "Cav\x7Fiar", "1", "2", "marka: nedopustimyj upravlyayushchij simvol"},
@@ -234,9 +235,12 @@ TEST_F(FormTest, RefusedSearchKeepsTheResultLabelsAndNamesTheSearchField) {
   Search("99999999999");
   ASSERT_EQ(errors_.messages().size(), 4u);
   const std::string name = Designed("Edit5").accessible_name;  // as a screen reader calls it
-  EXPECT_EQ(errors_.messages()[0].rfind("«abc» в поле «" + name + "» — не целое число.", 0), 0u) << errors_.messages()[0];
+  EXPECT_EQ(errors_.messages()[0].rfind("«abc» в поле «" + name + "» — не целое число.", 0), 0u)
+      << errors_.messages()[0];
   EXPECT_EQ(errors_.messages()[2].rfind("Поле «" + name + "» пусто.", 0), 0u) << errors_.messages()[2];
-  EXPECT_EQ(errors_.messages()[3].rfind("«99999999999» в поле «" + name + "» — число вне допустимого диапазона.", 0), 0u)
+  EXPECT_EQ(errors_.messages()[3].rfind("«99999999999» в поле «" + name + "» — число вне допустимого диапазона.",
+                                        0),
+            0u)
       << errors_.messages()[3];
   EXPECT_EQ(ResultText(), "seagate|barracuda|80");
 }

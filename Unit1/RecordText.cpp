@@ -191,7 +191,8 @@ void StrToField(char (&field)[kFieldChars + 1], const AnsiString& text, const ch
       i += c.size;
     }
     const std::string bad = i < letters.size() ? " " + which(letters, i, char_at(letters, i), position) : "";
-    throw Exception(field_name + "nedopustimyj simvol" + bad + ", mozhno tolko russkie i latinskie bukvy, cifry i znaki");
+    throw Exception(field_name + "nedopustimyj simvol" + bad +
+                    ", mozhno tolko russkie i latinskie bukvy, cifry i znaki");
   }
   std::memcpy(field, out, written);
   field[written] = '\0';

@@ -176,7 +176,8 @@ TEST(StrToField, RefusalNamesTheCharacterThatCannotBeStored) {
       {"emoji", "disk\xF0\x9F\x92\xBE", "marka: nedopustimyj simvol «\xF0\x9F\x92\xBE» (U+1F4BE) na 5-m meste" + rest},
       {"byte_order_mark", "\xEF\xBB\xBFWD", "marka: nedopustimyj simvol «\xEF\xBB\xBF» (U+FEFF) na 1-m meste" + rest},
       // What iconv drops without a word is named too.
-      {"tag_character", "WD\xF3\xA0\x81\x81", "marka: nedopustimyj simvol «\xF3\xA0\x81\x81» (U+E0041) na 3-m meste" + rest},
+      {"tag_character", "WD\xF3\xA0\x81\x81",
+       "marka: nedopustimyj simvol «\xF3\xA0\x81\x81» (U+E0041) na 3-m meste" + rest},
       // Not UTF-8: the byte.
       {"broken_byte", "ab\xD0", "marka: nedopustimyj simvol (bajt 0xD0) na 3-m meste" + rest},
       {"surrogate", "a\xED\xA0\x80", "marka: nedopustimyj simvol (bajt 0xED) na 2-m meste" + rest},
