@@ -163,14 +163,26 @@ TEST_P(RefusedAddTest, ShowsOneMessageAndLosesNothingButGrowsTheGrid) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedAddTest,
     ::testing::Values(
-        RefusedAdd{"capacity_not_a_number", "WD", "Caviar", "abc", "2500", "«abc»"},
-        RefusedAdd{"capacity_not_a_number_in_the_default_record", "seagate", "barracuda", "abc", "4000", "«abc»"},
-        RefusedAdd{"price_empty", "WD", "Caviar", "250", "", "«»"},
+        RefusedAdd{"capacity_not_a_number", "WD", "Caviar", "abc", "2500", "«abc» в поле «объем» — не целое число."},
+        RefusedAdd{"capacity_not_a_number_in_the_default_record", "seagate", "barracuda", "abc", "4000",
+                   "«abc» в поле «объем» — не целое число."},
+        RefusedAdd{"price_empty", "WD", "Caviar", "250", "", "Поле «цена» пусто. Введите целое число"},
+        RefusedAdd{"capacity_blanks_only", "WD", "Caviar", " \t ", "2500", "Поле «объем» пусто."},
+        // Both numbers bad: the first read is the one named.
+        RefusedAdd{"both_empty", "WD", "Caviar", "", "", "Поле «объем» пусто."},
+        // The same text in both: the one read, not the one that holds it first.
+        RefusedAdd{"price_out_of_range", "WD", "Caviar", "2147483647", "2147483648",
+                   "«2147483648» в поле «цена» — число вне допустимого диапазона. Введите целое число от "
+                   "-2147483648 до 2147483647."},
+        RefusedAdd{"capacity_below_the_range", "WD", "Caviar", "-2147483649", "-2147483649",
+                   "«-2147483649» в поле «объем» — число вне допустимого диапазона."},
         RefusedAdd{"firma_of_ten_letters", "Квантумово", "x", "1", "2", "firma: ne bolee 9 simvolov"},
         RefusedAdd{"marka_of_ten_letters", "seagate", "barracudas", "1", "2", "marka: ne bolee 9 simvolov"},
-        RefusedAdd{"umlaut", "Müller", "x", "1", "2", "firma: nedopustimyj simvol"},
+        RefusedAdd{"umlaut", "Müller", "x", "1", "2", "firma: nedopustimyj simvol «ü» (U+00FC) na 2-m meste,"},
+        RefusedAdd{"e_acute_in_marka", "WD", "Renée", "1", "2",
+                   "marka: nedopustimyj simvol «é» (U+00E9) na 4-m meste,"},
         RefusedAdd{"emoji", "disk\xF0\x9F\x92\xBE", "x", "1", "2", "firma: nedopustimyj simvol"},
-        RefusedAdd{"tab", "a\tb", "x", "1", "2", "firma: nedopustimyj upravlyayushchij simvol"},
+        RefusedAdd{"tab", "a\tb", "x", "1", "2", "firma: nedopustimyj upravlyayushchij simvol (U+0009) na 2-m meste"},
         RefusedAdd{"del_in_marka", "WD", "Cav\x7Fiar", "1", "2", "marka: nedopustimyj upravlyayushchij simvol"},
         // Found by fuzzing (RecordText_regression_test.cpp): a tag character, which iconv drops.
         RefusedAdd{"tag_character_in_firma", "seagate\xF3\xA0\x81\x81", "barracuda", "80", "4000",
@@ -211,14 +223,25 @@ TEST_F(FormTest, NineCharacterTextsAreKeptWhole) {
   EXPECT_EQ(ResultText(), "Квантумов|Фуджицууу|3");
 }
 
-TEST_F(FormTest, RefusedSearchKeepsTheResultLabels) {
+TEST_F(FormTest, RefusedSearchKeepsTheResultLabelsAndNamesTheSearchField) {
   Search("abc");
   ASSERT_EQ(errors_.messages().size(), 1u);
   EXPECT_EQ(ResultText(), kResultAtStart);
   Add(kSeagate);
   Search("4000");
+  // The record's price field holds the same text: the search field is the one read.
+  Add("WD", "Caviar", "", "");
   Search("");
-  EXPECT_EQ(errors_.messages().size(), 2u);
+  Search("99999999999");
+  ASSERT_EQ(errors_.messages().size(), 4u);
+  const std::string name = Designed("Edit5").accessible_name;  // as a screen reader calls it
+  EXPECT_EQ(errors_.messages()[0].rfind("«abc» в поле «" + name + "» — не целое число.", 0), 0u)
+      << errors_.messages()[0];
+  EXPECT_EQ(errors_.messages()[2].rfind("Поле «" + name + "» пусто.", 0), 0u) << errors_.messages()[2];
+  EXPECT_EQ(errors_.messages()[3].rfind("«99999999999» в поле «" + name + "» — число вне допустимого диапазона.",
+                                        0),
+            0u)
+      << errors_.messages()[3];
   EXPECT_EQ(ResultText(), "seagate|barracuda|80");
 }
 

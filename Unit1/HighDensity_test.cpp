@@ -2,13 +2,17 @@
 // keeps its place in device-independent pixels, and no caption or default text is cut off.
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOption>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <type_traits>
 #include <variant>
 
@@ -122,6 +126,76 @@ TEST_F(HighDensityTest, ChangedCaptionsFitTheirLabels) {
   }
   EXPECT_EQ(ResultText(), "Хитачи|Дескстар|500");
   EXPECT_EQ(AnsiString(Form1->Label9->Caption), "ochered pusta");
+}
+
+// Where a label's caption puts ink in its window, in the window's device pixels, as the user sees
+// it: read from the window's own pixels, around the label and two device pixels beyond (nothing else
+// is drawn that near a label), against the window's background.
+QRect InkShownAround(const QImage& window, const QLabel* label, qreal dpr) {
+  const QRect place(label->mapTo(label->window(), QPoint(0, 0)), label->size());
+  const QRect around = QRectF(QPointF(place.topLeft()) * dpr, QSizeF(place.size()) * dpr)
+                           .toAlignedRect()
+                           .adjusted(-2, -2, 2, 2)
+                           .intersected(window.rect());
+  const QPoint blank = (QPointF(BlankPart(4, 4).center()) * dpr).toPoint();
+  const QRgb background = window.pixel(blank);
+  QRect ink;
+  for (int y = around.top(); y <= around.bottom(); ++y)
+    for (int x = around.left(); x <= around.right(); ++x)
+      if (window.pixel(x, y) != background) ink |= QRect(x, y, 1, 1);
+  return ink;
+}
+
+// Where the caption would put ink drawn at the label's place with nothing to stop it.
+QRect InkUncut(const QLabel* label, qreal dpr) {
+  const QPoint at = label->mapTo(label->window(), QPoint(0, 0));
+  const QSize size = label->window()->size();
+  QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(dpr);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setFont(label->font());
+  p.setPen(Qt::black);
+  p.drawText(QRect(at, size), Qt::AlignLeft | Qt::AlignTop, label->text());
+  p.end();
+  QRect ink;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) != 0) ink |= QRect(x, y, 1, 1);
+  return ink;
+}
+
+std::string Shown(const QRect& r) {
+  return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at (" + std::to_string(r.left()) + ", " +
+         std::to_string(r.top()) + ")";
+}
+
+// Every caption as the window shows it, the designed ones and those a search and an emptied queue
+// put there: its ink in the window's pixels is all the ink it draws, none of it cut off by the
+// label's edges, whatever the scale.
+TEST_F(HighDensityTest, EveryCaptionIsDrawnWholeInTheWindow) {
+  std::vector<TLabel*> labels;
+  for (const TControlLayout<TForm1>& row : TForm1::Layout.Controls)
+    if (auto* member = std::get_if<TLabel* TForm1::*>(&row.Control)) labels.push_back(Form1->**member);
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    QCoreApplication::processEvents();
+    const QImage window = testing_vcl::WindowOf(Form1)->grab().toImage();
+    for (TLabel* label : labels) {
+      const auto* w = static_cast<const QLabel*>(WidgetOf(label));
+      if (w->text().trimmed().isEmpty()) continue;
+      SCOPED_TRACE(w->text().toStdString());
+      const QRect uncut = InkUncut(w, dpr_);
+      const QRect shown = InkShownAround(window, w, dpr_);
+      EXPECT_EQ(shown, uncut) << "the window shows " << Shown(shown) << " of the caption's " << Shown(uncut);
+    }
+  };
+  check("as the window opens");
+  Add("Хитачи", "Дескстар", "500", "700");
+  Search("700");
+  testing_vcl::Click(Form1->Button2);
+  ASSERT_EQ(ResultText(), "Хитачи|Дескстар|500");
+  check("after a search and with the queue emptied");
 }
 
 }  // namespace

@@ -29,6 +29,13 @@ struct Number {
   std::optional<int> value;
 };
 
+// How the message refusing number, typed into the field of that name, starts: a field of blanks
+// only is called empty, any other text is quoted.
+std::string RefusalOf(const Number& number, const std::string& field) {
+  if (number.text.find_first_not_of(" \t") == std::string::npos) return "Поле «" + field + "» пусто.";
+  return "«";
+}
+
 // Every letter of both alphabets a field holds, Ё and ё included.
 std::vector<std::string> Letters() {
   std::vector<std::string> letters;
@@ -266,8 +273,10 @@ class RandomSessionTest::Driver {
       refusal_ = "firma: ";
     } else if (!m_.marka.storable) {
       refusal_ = "marka: ";
-    } else if (!m_.objom.value || !m_.zena.value) {
-      refusal_ = "«";
+    } else if (!m_.objom.value) {
+      refusal_ = RefusalOf(m_.objom, Designed("Edit3").accessible_name);
+    } else if (!m_.zena.value) {
+      refusal_ = RefusalOf(m_.zena, Designed("Edit4").accessible_name);
     } else {
       m_.queue.push_back({m_.firma.text, m_.marka.text, *m_.objom.value, *m_.zena.value});
       m_.listed = true;
@@ -291,7 +300,7 @@ class RandomSessionTest::Driver {
     }
     Press(Form1->Button3);
     if (!m_.key.value) {
-      refusal_ = "«";
+      refusal_ = RefusalOf(m_.key, Designed("Edit5").accessible_name);
       return;
     }
     m_.result = kNotFound;

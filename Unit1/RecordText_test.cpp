@@ -157,6 +157,48 @@ TEST_F(FormTest, DecomposedLettersTypedOrPastedAreKeptAsTheLettersAndListed) {
   EXPECT_EQ(AnsiString(Form1->Edit1->Text), ten);
 }
 
+// A refused character is named: quoted, with its code point (a mark or an invisible character
+// does not show by itself), and where it stands among the letters as typed.
+TEST(StrToField, RefusalNamesTheCharacterThatCannotBeStored) {
+  const std::string rest = ", mozhno tolko russkie i latinskie bukvy, cifry i znaki";
+  const struct {
+    const char* name;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"latin_e_acute", "Renée", "marka: nedopustimyj simvol «é» (U+00E9) na 4-m meste" + rest},
+      {"first", "ümlaut", "marka: nedopustimyj simvol «ü» (U+00FC) na 1-m meste" + rest},
+      {"the_first_of_two", "Ренé ü", "marka: nedopustimyj simvol «é» (U+00E9) na 4-m meste" + rest},
+      // Pasted with a combining mark: one character where it stands, as typed.
+      {"decomposed_e_acute", "Rene" ACUTE "e", "marka: nedopustimyj simvol «é» (U+00E9) na 4-m meste" + rest},
+      {"decomposed_before", "Ча" "и" BREVE "üк", "marka: nedopustimyj simvol «ü» (U+00FC) na 4-m meste" + rest},
+      {"mark_without_letter", "и" ACUTE, "marka: nedopustimyj simvol «" ACUTE "» (U+0301) na 2-m meste" + rest},
+      {"emoji", "disk\xF0\x9F\x92\xBE", "marka: nedopustimyj simvol «\xF0\x9F\x92\xBE» (U+1F4BE) na 5-m meste" + rest},
+      {"byte_order_mark", "\xEF\xBB\xBFWD", "marka: nedopustimyj simvol «\xEF\xBB\xBF» (U+FEFF) na 1-m meste" + rest},
+      // What iconv drops without a word is named too.
+      {"tag_character", "WD\xF3\xA0\x81\x81",
+       "marka: nedopustimyj simvol «\xF3\xA0\x81\x81» (U+E0041) na 3-m meste" + rest},
+      // Not UTF-8: the byte.
+      {"broken_byte", "ab\xD0", "marka: nedopustimyj simvol (bajt 0xD0) na 3-m meste" + rest},
+      {"surrogate", "a\xED\xA0\x80", "marka: nedopustimyj simvol (bajt 0xED) na 2-m meste" + rest},
+      // Control characters: the code point, nothing quoted.
+      {"tab", "a\tb", "marka: nedopustimyj upravlyayushchij simvol (U+0009) na 2-m meste"},
+      {"nul", std::string("WD\0", 3), "marka: nedopustimyj upravlyayushchij simvol (U+0000) na 3-m meste"},
+      {"del_after_cyrillic", "Жж\x7F", "marka: nedopustimyj upravlyayushchij simvol (U+007F) na 3-m meste"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    char field[kFieldChars + 1] = "before";
+    try {
+      StrToField(field, c.text, "marka");
+      ADD_FAILURE() << "accepted";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message, c.message);
+    }
+    EXPECT_STREQ(field, "before");
+  }
+}
+
 #undef BREVE
 #undef DIAERESIS
 #undef ACUTE

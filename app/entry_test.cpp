@@ -23,9 +23,12 @@
 
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 using testing_vcl::OnLoop;
 
 // Where the failing form throws, and what; each case sets both.
@@ -223,8 +226,9 @@ TEST(WinMain, ErrorOfAHandlerIsShownAndTheLoopGoesOn) {
 }
 
 // The program itself, started where no window system answers: it says so once on stderr, which
-// is where a terminal or a desktop's journal shows errors, prints nothing on stdout, and ends
-// with code 0. DQ_PROGRAM is the program's path, given by the build.
+// is where a terminal or a desktop's journal shows errors, in one line and nothing else (none of
+// Qt's own notes of the same failure), prints nothing on stdout, and ends with code 0. DQ_PROGRAM
+// is the program's path, given by the build.
 struct NoDisplayCase {
   const char* name;
   std::vector<std::pair<const char*, QString>> env;  // set over an environment with no display
@@ -247,6 +251,11 @@ TEST(Program, WithNoDisplayItSaysSoOnStandardErrorOnly) {
       {"a Wayland socket nobody listens on",
        {{"WAYLAND_DISPLAY", "wayland-nobody"}, {"QT_QPA_PLATFORM", "wayland"}},
        "WAYLAND_DISPLAY=wayland-nobody"},
+      // Qt tries Wayland, then X, and has a note of each failure.
+      {"a Wayland socket nobody listens on, the window system left to Qt",
+       {{"WAYLAND_DISPLAY", "wayland-nobody"}},
+       "WAYLAND_DISPLAY=wayland-nobody"},
+      {"neither display answering", {{"DISPLAY", dead_x}, {"WAYLAND_DISPLAY", "wayland-nobody"}}, "DISPLAY=:"},
   };
   for (const NoDisplayCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -264,11 +273,11 @@ TEST(Program, WithNoDisplayItSaysSoOnStandardErrorOnly) {
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(out, "");
-    // Qt may say why its plugin failed; the program's own word is one line.
     std::vector<std::string> said;
-    for (const QString& line : QString::fromStdString(err).split(u'\n'))
-      if (line.startsWith(QStringLiteral("Очередь дисков: "))) said.push_back(line.toStdString());
-    EXPECT_THAT(said, ElementsAre(HasSubstr(c.named))) << err;
+    for (const QString& line : QString::fromStdString(err).split(u'\n', Qt::SkipEmptyParts))
+      said.push_back(line.toStdString());
+    EXPECT_THAT(said, ElementsAre(AllOf(StartsWith("Очередь дисков: "), HasSubstr(c.named)))) << err;
+    EXPECT_THAT(err, EndsWith("\n"));
   }
 }
 

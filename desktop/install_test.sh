@@ -220,7 +220,7 @@ case "$mode" in
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
     # What dpkg-shlibdeps found, and what the program loads by name.
-    for dep in libqt6widgets6 libqt6gui6 libc6 fonts-liberation2; do
+    for dep in libqt6widgets6 libqt6gui6 libc6 fonts-liberation2 qt6-translations-l10n; do
       [[ ", $depends," == *", $dep"[\ ,]* ]] || fail "the package does not depend on $dep"
     done
     recommends=$(dpkg-deb -f "$deb" Recommends)

@@ -14,6 +14,7 @@ RUN_PACKAGES=(
   qt6-base-dev
   fonts-liberation2
   qt6-wayland  # a native Wayland client on a Wayland desktop, rather than through XWayland
+  qt6-translations-l10n  # Qt's own texts (context menus, the error box's button) in the user's language
 )
 
 # To build and run every test and benchmark.

@@ -3,16 +3,21 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QImage>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "Messages.h"
 #include "WindowIcon.h"
 #include "native.h"
 
@@ -62,7 +67,7 @@ QAccessibleInterface* form_accessible(const QString&, QObject* object) {
   return nullptr;
 }
 
-// The message handler in place before the toolkit starts.
+// The message handler in place before the filter.
 QtMessageHandler outer_handler = nullptr;
 
 // Passes every message on but two notes that tell the program's user nothing:
@@ -117,11 +122,48 @@ bool UserNamedAStyle() {
   return !qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME");
 }
 
+// In Russian a box's button reads «ОК», in Cyrillic letters; Qt's Russian translation leaves it
+// as "OK", in Latin ones.
+class RussianOk final : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  QString translate(const char* context, const char* source, const char* disambiguation, int n) const override {
+    (void)disambiguation;
+    (void)n;
+    if (qstrcmp(context, "QPlatformTheme") == 0 && qstrcmp(source, "OK") == 0) return QStringLiteral("ОК");
+    return {};
+  }
+  bool isEmpty() const override { return false; }
+};
+
+// Qt's own texts (a field's context menu, the buttons of the error box) in the user's language,
+// from Qt's translations (Debian's qt6-translations-l10n), which Qt reads from the locale's
+// variables itself (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), whether or not the C library has that
+// locale. Where there is no translation they stay in English.
+void load_toolkit_translations() {
+  QCoreApplication* app = QCoreApplication::instance();
+  const QString name = QStringLiteral("diskqueue-qtbase");
+  if (app->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly) != nullptr) return;
+  auto* translator = new QTranslator(app);
+  translator->setObjectName(name);
+  if (!translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return;
+  }
+  QCoreApplication::installTranslator(translator);
+  // Asked before Qt's, as the one installed last.
+  if (translator->language().startsWith(QLatin1String("ru"))) QCoreApplication::installTranslator(new RussianOk(app));
+}
+
 // The text to show for the exception being handled.
 Exception current_exception() {
   if (!std::current_exception()) return Exception("");
   try {
     throw;
+  } catch (const EConvertError& e) {
+    // A text read from a field: the message says which field.
+    return Exception(e.InField(NameOfFieldHolding(e.Text)));
   } catch (const Exception& e) {
     return e;
   } catch (const std::bad_alloc&) {
@@ -139,13 +181,42 @@ std::string shown_variable(const char* name) {
   return value != nullptr && *value != '\0' ? std::string(name) + "=" + value : std::string(name) + " не задана";
 }
 
+// A message held back while the toolkit starts, with copies of its context's texts: they may live
+// in a platform plugin that is unloaded once it has failed.
+struct HeldMessage {
+  QtMsgType type;
+  QByteArray file, function, category;
+  int line;
+  QString message;
+};
+std::vector<HeldMessage> held;
+
+// What Qt says while it tries a window system that does not answer: that it could not connect,
+// and that the plugin therefore did not load. The program's own message says which display it
+// tried. Anything else it says then (a library the plugin lacks) is news, and goes on. Qt says
+// them as information, warnings or errors, by release and by note.
+bool connection_note(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtInfoMsg && type != QtWarningMsg && type != QtCriticalMsg) return false;
+  const char* category = context.category != nullptr ? context.category : "";
+  if (qstrcmp(category, "qt.qpa.xcb") == 0 && message.startsWith(QLatin1String("could not connect to display")))
+    return true;
+  if (message.startsWith(QLatin1String("Failed to create wl_display ("))) return true;  // with errno's text
+  return qstrcmp(category, "qt.qpa.plugin") == 0 &&
+         message.startsWith(QLatin1String("Could not load the Qt platform plugin \"")) &&
+         message.endsWith(QLatin1String("even though it was found."));
+}
+
 // While the toolkit starts. When no window system answers (DISPLAY names a server that is not
 // running, WAYLAND_DISPLAY a socket nobody listens on) Qt's fatal message aborts the process with a
 // core dump and tells the user to reinstall. Instead the program says which display it tried and
-// ends at once, as the entry does after any failed start; other messages go to without_toolkit_notes.
+// ends at once, as the entry does after any failed start, without the notes held back before.
+// Other messages go to without_toolkit_notes.
 void start_messages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type != QtFatalMsg) {
-    without_toolkit_notes(type, context, message);
+    if (connection_note(type, context, message))
+      held.push_back({type, context.file, context.function, context.category, context.line, message});
+    else
+      without_toolkit_notes(type, context, message);
     return;
   }
   std::fprintf(stderr, "%s: Не удалось подключиться к графическому сеансу (%s, %s): запустите программу в нём.\n",
@@ -155,6 +226,22 @@ void start_messages(QtMsgType type, const QMessageLogContext& context, const QSt
 }
 
 }  // namespace
+
+void vcl::internal::InstallMessageFilter(bool starting) {
+  held.clear();
+  outer_handler = qInstallMessageHandler(starting ? start_messages : without_toolkit_notes);
+}
+
+void vcl::internal::ToolkitStarted() {
+  qInstallMessageHandler(without_toolkit_notes);
+  std::vector<HeldMessage> notes;
+  notes.swap(held);
+  for (const HeldMessage& m : notes) {
+    const QMessageLogContext context(m.file.constData(), m.line, m.function.constData(),
+                                     m.category.isNull() ? nullptr : m.category.constData());
+    without_toolkit_notes(m.type, context, m.message);
+  }
+}
 
 void CallEvent(const TNotifyEvent& event, TObject* Sender) noexcept {
   if (!event) return;
@@ -238,11 +325,12 @@ void TApplication::Initialize() {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
       throw Exception("Не найден дисплей: запустите программу в графическом сеансе (переменная DISPLAY не задана).");
-    outer_handler = qInstallMessageHandler(start_messages);
+    vcl::internal::InstallMessageFilter(true);
     thread_local OwnToolkit toolkit;
     (void)toolkit;
-    qInstallMessageHandler(without_toolkit_notes);
+    vcl::internal::ToolkitStarted();
   }
+  load_toolkit_translations();
   // The forms go as the toolkit ends, whoever ends it, while all of it is still there.
   qAddPostRoutine([] { Application->DestroyComponents(); });
   QAccessible::installFactory(form_accessible);

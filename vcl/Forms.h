@@ -194,7 +194,9 @@ class TApplication : public TComponent {
   // Throws Exception when no display is set; when the display set does not answer, prints which
   // one it tried and ends the program with code 0. The toolkit it starts ends as the thread that
   // called it ends (for the main thread: when main returns or exit is called), whether or not Run
-  // was reached. Forms left then are destroyed as the toolkit ends, whoever started it.
+  // was reached. Forms left then are destroyed as the toolkit ends, whoever started it. The
+  // toolkit's own texts (context menus, the error box's button) come in the user's language where
+  // Qt has a translation for it.
   void Initialize();
 
   // Creates a form of class Form, owned by the application, from Form::Layout, and runs its

@@ -5,13 +5,17 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMenu>
+#include <QMessageLogger>
 #include <QPixmap>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <new>
 #include <optional>
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "Forms.h"
+#include "Messages.h"
 #include "Testing.h"
 
 namespace {
@@ -439,6 +444,73 @@ TEST_F(FormTest, WithoutOnExceptionTheErrorIsShownInAModalBox) {
   }
 }
 
+// ---- The toolkit's own texts in the user's language
+
+// What the toolkit shows of its own: a field's context menu, opened by a right click, and the
+// error box's button.
+struct ToolkitTexts {
+  std::vector<std::string> menu;  // the actions' texts, separators left out
+  std::string ok;
+};
+
+ToolkitTexts ShownByTheToolkit(TEdit* edit) {
+  ToolkitTexts texts;
+  QWidget* w = WidgetOf(edit);
+  w->setFocus(Qt::OtherFocusReason);
+  // Through the window, as the window system delivers a click: the toolkit makes the context menu
+  // event of it there.
+  QTest::mouseClick(w->window()->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                    w->mapTo(w->window(), w->rect().center()));
+  if (!QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; })) {
+    ADD_FAILURE() << "no context menu";
+  } else {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    for (QAction* action : menu->actions())
+      if (!action->isSeparator()) texts.menu.push_back(action->text().toStdString());
+    menu->close();
+  }
+  QTimer answer;
+  answer.setInterval(10);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || box->button(QMessageBox::Ok) == nullptr) return;
+    texts.ok = box->button(QMessageBox::Ok)->text().toStdString();
+    box->button(QMessageBox::Ok)->click();
+  });
+  answer.start();
+  Exception e("boom");
+  Application->ShowException(&e);
+  return texts;
+}
+
+// Run by the build once for each locale, DQ_EXPECT_LOCALE and LANG set to it and the other
+// locale variables unset (see CMakeLists.txt): Russian, which the C library here need not have, and C.
+TEST_F(FormTest, ToolkitTextsAreInTheUserLanguage) {
+  const char* expected = std::getenv("DQ_EXPECT_LOCALE");
+  if (expected == nullptr) GTEST_SKIP() << "run by CTest with DQ_EXPECT_LOCALE set";
+  ShowForm();
+  const ToolkitTexts shown = ShownByTheToolkit(form_->EditA);
+  ASSERT_FALSE(shown.menu.empty());
+  if (std::string(expected) == "C") {
+    // Qt's own words; the keys after them differ by release.
+    std::vector<std::string> words;
+    for (const std::string& text : shown.menu) words.push_back(text.substr(0, text.find('\t')));
+    EXPECT_EQ(words, (std::vector<std::string>{"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}))
+        << testing::PrintToString(shown.menu);
+    EXPECT_EQ(shown.ok, "OK");
+    return;
+  }
+  ASSERT_EQ(std::string(expected), "ru_RU.UTF-8");
+  // Seven actions, each in Russian: Cyrillic letters, and none of the English ones.
+  EXPECT_EQ(shown.menu.size(), 7u) << testing::PrintToString(shown.menu);
+  for (const std::string& text : shown.menu) {
+    const QString words = QString::fromStdString(text).section(u'\t', 0, 0);
+    EXPECT_TRUE(has_cyrillic(words.toStdString())) << text;
+    for (QChar ch : words) EXPECT_FALSE(ch.isLetter() && ch.unicode() < 0x80) << text;
+  }
+  EXPECT_EQ(shown.ok, "ОК");  // in Cyrillic letters
+}
+
 // ---- Labels and edits
 
 TEST_F(FormTest, LabelSizesItselfToItsCaptionKeepingLeftAndTop) {
@@ -527,6 +599,113 @@ TEST_F(FormTest, TabFollowsTabOrderAndSkipsControlsOutsideTheChain) {
   ASSERT_EQ(testing_vcl::FocusWidget(), WidgetOf(form_->Button));
   testing_vcl::PressKey(Qt::Key_Space);
   EXPECT_EQ(form_->clicks, 1);
+}
+
+// ---- What the toolkit says
+
+struct Said {
+  QtMsgType type;
+  std::string category, message;
+  bool operator==(const Said&) const = default;
+  friend void PrintTo(const Said& s, std::ostream* os) {
+    *os << "{type " << s.type << ", " << s.category << ": \"" << s.message << "\"}";
+  }
+};
+
+std::vector<Said> passed_on;  // what reached the handler under the filter
+
+void Record(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  passed_on.push_back({type, context.category != nullptr ? context.category : "", message.toStdString()});
+}
+
+// Says what s says, as the toolkit's own code does.
+void Say(const Said& s) {
+  const QMessageLogger logger(__FILE__, __LINE__, Q_FUNC_INFO, s.category.c_str());
+  switch (s.type) {
+    case QtDebugMsg: logger.debug("%s", s.message.c_str()); break;
+    case QtInfoMsg: logger.info("%s", s.message.c_str()); break;
+    case QtWarningMsg: logger.warning("%s", s.message.c_str()); break;
+    case QtCriticalMsg: logger.critical("%s", s.message.c_str()); break;
+    case QtFatalMsg: ADD_FAILURE() << "not said: it would end the test"; break;
+  }
+}
+
+// The program's own filter, installed over a handler that records what reaches it.
+class MessageFilterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    passed_on.clear();
+    before_ = qInstallMessageHandler(Record);
+  }
+  void TearDown() override { qInstallMessageHandler(before_); }
+
+ private:
+  QtMessageHandler before_ = nullptr;
+};
+
+const Said kLocaleSwitched{
+    QtWarningMsg, "default",
+    "Detected locale \"C\" with character encoding \"ANSI_X3.4-1968\", which is not UTF-8.\nQt depends on a UTF-8 "
+    "locale, and has switched to \"C.UTF-8\" instead.\nIf this causes problems, reconfigure your locale. See the "
+    "locale(1) manual for more information."};
+const Said kNoEgl{QtWarningMsg, "qt.qpa.wayland", "EGL not available"};
+// Said when no window system answers, Qt 6.4's way.
+const std::vector<Said> kNotConnected = {
+    {QtWarningMsg, "qt.qpa.xcb", "could not connect to display :4999"},
+    {QtCriticalMsg, "default", "Failed to create wl_display (No such file or directory)"},
+    {QtInfoMsg, "qt.qpa.plugin", "Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found."},
+};
+// Everything else: messages like the notes but not them, and others.
+const std::vector<Said> kNews = {
+    {QtWarningMsg, "default",
+     "Detected locale \"C\" with character encoding \"ANSI_X3.4-1968\", which is not UTF-8.\nQt depends on a UTF-8 "
+     "locale, but has failed to switch to one.\nIf this causes problems, reconfigure your locale. See the locale(1) "
+     "manual for more information."},
+    {QtCriticalMsg, "default", kLocaleSwitched.message},
+    {QtWarningMsg, "qt.qpa.egl", "EGL not available"},
+    {QtCriticalMsg, "qt.qpa.wayland", "EGL not available"},
+    {QtWarningMsg, "qt.qpa.wayland", "EGL not available for this surface"},
+    {QtWarningMsg, "default", "EGL not available"},
+    {QtInfoMsg, "qt.qpa.plugin",
+     "From 6.5.0, xcb-cursor0 or libxcb-cursor0 is needed to load the Qt xcb platform plugin."},
+    {QtWarningMsg, "qt.qpa.plugin", "Could not find the Qt platform plugin \"wayland\" in \"\""},
+    {QtWarningMsg, "qt.qpa.xcb", "QXcbConnection: XCB error: 3 (BadWindow)"},
+    {QtWarningMsg, "default", "QWidget::setTabOrder: 'first' and 'second' must be in the same window"},
+    {QtDebugMsg, "qt.accessibility", "could not connect to display"},
+    {QtCriticalMsg, "default", "Ошибка: «нет окна»"},
+    {QtWarningMsg, "default", ""},
+};
+
+TEST_F(MessageFilterTest, HidesItsTwoNotesAndPassesEverythingElseOnAsItCame) {
+  vcl::internal::InstallMessageFilter(false);
+  std::vector<Said> expected;
+  for (const Said& s : kNews) expected.push_back(s);
+  for (const Said& s : kNotConnected) expected.push_back(s);  // only a start holds them back
+  Say(kLocaleSwitched);
+  for (const Said& s : kNews) Say(s);
+  Say(kNoEgl);
+  for (const Said& s : kNotConnected) Say(s);
+  Say(kLocaleSwitched);
+  EXPECT_EQ(passed_on, expected);
+}
+
+TEST_F(MessageFilterTest, WhileStartingHoldsBackOnlyTheNotesOfAWindowSystemThatDoesNotAnswer) {
+  vcl::internal::InstallMessageFilter(true);
+  for (const Said& s : kNotConnected) Say(s);
+  Say(kLocaleSwitched);
+  for (const Said& s : kNews) Say(s);
+  Say(kNoEgl);
+  EXPECT_EQ(passed_on, kNews) << "held back, hidden or passed on, as they came";
+  // Started after all (another window system answered): what was held goes on.
+  vcl::internal::ToolkitStarted();
+  std::vector<Said> expected = kNews;
+  for (const Said& s : kNotConnected) expected.push_back(s);
+  EXPECT_EQ(passed_on, expected);
+  // And from then on nothing is held back.
+  Say(kNotConnected[0]);
+  Say(kNoEgl);
+  expected.push_back(kNotConnected[0]);
+  EXPECT_EQ(passed_on, expected);
 }
 
 // ---- The message loop

@@ -1,8 +1,10 @@
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -88,6 +90,9 @@ class Edit final : public QLineEdit {
   }
 };
 
+// The field whose Text was read last; null once it is gone.
+QPointer<QLineEdit> last_read;
+
 QLabel* label(const TControl& c) { return static_cast<QLabel*>(NativeOf(c).widget); }
 QLineEdit* edit(const TControl& c) { return static_cast<QLineEdit*>(NativeOf(c).widget); }
 QPushButton* button(const TControl& c) { return static_cast<QPushButton*>(NativeOf(c).widget); }
@@ -144,7 +149,16 @@ TEdit::TEdit(TComponent* Owner) : TControl(Owner, make_native<Edit>(Owner)) {
   edit(*this)->setMaxLength(std::numeric_limits<int>::max());
 }
 
-AnsiString TEdit::GetText() const { return edit(*this)->text().toStdString(); }
+AnsiString TEdit::GetText() const {
+  last_read = edit(*this);
+  return edit(*this)->text().toStdString();
+}
+
+AnsiString NameOfFieldHolding(const AnsiString& text) {
+  if (last_read.isNull() || last_read->text().toStdString() != text) return {};
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(last_read.data());
+  return accessible != nullptr ? accessible->text(QAccessible::Name).toStdString() : AnsiString();
+}
 
 void TEdit::SetText(AnsiString text) { edit(*this)->setText(QString::fromStdString(text)); }
 

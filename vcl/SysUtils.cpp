@@ -74,11 +74,28 @@ std::string quotable(std::string_view text) {
   return out;
 }
 
-[[noreturn]] void refuse(const AnsiString& text) {
-  throw Exception("«" + quotable(text) +
-                  "» — не целое число. Введите целое число от -2147483648 до 2147483647: "
-                  "цифры 0–9, перед ними можно поставить знак\u00A0+ или\u00A0-.");
+// What the field takes, after the message has said what is wrong. The signs are kept with the
+// word before them when the message wraps.
+constexpr const char* kRange = "от -2147483648 до 2147483647";
+constexpr const char* kTaken = ": цифры 0–9, перед ними можно поставить знак\u00A0+ или\u00A0-.";
+
+// The message of error, naming the field called field unless it is empty.
+AnsiString convert_message(const EConvertError& error, const AnsiString& field) {
+  const AnsiString in = field.empty() ? AnsiString() : " в поле «" + field + "»";
+  switch (error.Kind) {
+    case EConvertError::ckEmpty:
+      return (field.empty() ? AnsiString("Число не введено") : "Поле «" + field + "» пусто") +
+             ". Введите целое число " + kRange + kTaken;
+    case EConvertError::ckOutOfRange:
+      return "«" + quotable(error.Text) + "»" + in + " — число вне допустимого диапазона. Введите целое число " +
+             kRange + ".";
+    case EConvertError::ckNotInteger:
+      break;
+  }
+  return "«" + quotable(error.Text) + "»" + in + " — не целое число. Введите целое число " + kRange + kTaken;
 }
+
+[[noreturn]] void refuse(EConvertError::TKind kind, const AnsiString& text) { throw EConvertError(kind, text); }
 
 }  // namespace
 
@@ -133,20 +150,28 @@ AnsiString NormalizeNFC(const AnsiString& text) {
   return AnsiString(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
+EConvertError::EConvertError(TKind kind, AnsiString text) : Exception(""), Kind(kind), Text(std::move(text)) {
+  Message = convert_message(*this, "");
+}
+
+AnsiString EConvertError::InField(const AnsiString& name) const { return convert_message(*this, name); }
+
 int StrToInt(const AnsiString& text) {
   std::string_view s = text;
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  if (s.empty()) refuse(EConvertError::ckEmpty, text);
   // from_chars takes a minus but no plus, and would read "+-5" as -5 after a skipped plus.
   std::string_view digits = s;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
-  if (digits.empty()) refuse(text);
+  if (digits.front() == '+' || digits.front() == '-') digits.remove_prefix(1);
+  if (digits.empty()) refuse(EConvertError::ckNotInteger, text);
   for (char c : digits)
-    if (c < '0' || c > '9') refuse(text);
+    if (c < '0' || c > '9') refuse(EConvertError::ckNotInteger, text);
   if (s.front() == '+') s.remove_prefix(1);
 
   int value = 0;
   const auto result = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (result.ec != std::errc() || result.ptr != s.data() + s.size()) refuse(text);
+  if (result.ec == std::errc::result_out_of_range) refuse(EConvertError::ckOutOfRange, text);
+  if (result.ec != std::errc() || result.ptr != s.data() + s.size()) refuse(EConvertError::ckNotInteger, text);
   return value;
 }

@@ -48,6 +48,25 @@ class Exception : public std::exception {
   AnsiString Message;
 };
 
+// The error of a text that is not a number: what was wrong with it, and the text. Message names
+// no field; InField gives the message that names the one the text was typed into.
+class EConvertError : public Exception {
+ public:
+  enum TKind {
+    ckEmpty,       // nothing but blanks
+    ckNotInteger,  // something other than an optional sign and digits
+    ckOutOfRange,  // a whole number outside -2147483648..2147483647
+  };
+
+  EConvertError(TKind kind, AnsiString text);
+
+  // The message, saying that the text was typed into the field called name (as its label reads).
+  AnsiString InField(const AnsiString& name) const;
+
+  TKind Kind;
+  AnsiString Text;
+};
+
 // value in plain decimal, with a leading minus sign when negative.
 ShortText IntToStr(int value);
 
@@ -58,6 +77,6 @@ ShortText IntToStr(int value);
 AnsiString NormalizeNFC(const AnsiString& text);
 
 // An optional sign and decimal digits 0-9, with blanks (space, tab) around them ignored, in
-// -2147483648..2147483647. Anything else throws Exception whose message quotes the text and says
-// what is accepted.
+// -2147483648..2147483647. Anything else throws EConvertError, whose message says what is wrong
+// (nothing typed, not a whole number, out of range), quotes the text and says what is accepted.
 int StrToInt(const AnsiString& text);

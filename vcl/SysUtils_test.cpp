@@ -25,10 +25,15 @@ using testing_vcl::Escaped;
 
 using namespace std::string_literals;
 
+constexpr auto kEmpty = EConvertError::ckEmpty;
+constexpr auto kNotInteger = EConvertError::ckNotInteger;
+constexpr auto kOutOfRange = EConvertError::ckOutOfRange;
+
 struct Case {
   std::string text;
   std::optional<int> value;  // none: refused
   std::string quoted;        // for a refusal: the text as the message shows it between « »
+  EConvertError::TKind kind = kNotInteger;  // for a refusal: what is wrong with the text
 };
 
 const std::string k40 = "abcdefghijklmnopqrstuvwxyzabcdefghijklmn";  // 40 characters
@@ -51,9 +56,11 @@ const std::vector<Case>& Cases() {
       {"-000000000000000000000000000002147483648", INT_MIN, ""},
       {"4000", 4000, ""},
       // Refused: nothing there.
-      {"", std::nullopt, ""},
-      {"   ", std::nullopt, "   "},
-      {"\t", std::nullopt, "\\t"},
+      {"", std::nullopt, "", kEmpty},
+      {"   ", std::nullopt, "   ", kEmpty},
+      {"\t", std::nullopt, "\\t", kEmpty},
+      {" \t ", std::nullopt, " \\t ", kEmpty},
+      // Refused: a sign without digits.
       {"+", std::nullopt, "+"},
       {"-", std::nullopt, "-"},
       {" + ", std::nullopt, " + "},
@@ -69,9 +76,14 @@ const std::vector<Case>& Cases() {
       {"−5", std::nullopt, "−5"},      // the Unicode minus sign
       {"8\xCC\x81" "0", std::nullopt, "8\xCC\x81" "0"},  // a combining acute on a digit: no digit has one
       // Refused: out of range.
-      {"2147483648", std::nullopt, "2147483648"},
-      {"-2147483649", std::nullopt, "-2147483649"},
-      {"99999999999999999999", std::nullopt, "99999999999999999999"},
+      {"2147483648", std::nullopt, "2147483648", kOutOfRange},
+      {"-2147483649", std::nullopt, "-2147483649", kOutOfRange},
+      {"+2147483648", std::nullopt, "+2147483648", kOutOfRange},
+      {" 99999999999999999999\t", std::nullopt, " 99999999999999999999\\t", kOutOfRange},
+      {"-000000000000000000000002147483649", std::nullopt, "-000000000000000000000002147483649", kOutOfRange},
+      {std::string(50, '9'), std::nullopt, std::string(40, '9') + "…", kOutOfRange},
+      // Refused: out of range and not a whole number either.
+      {"99999999999999999999x", std::nullopt, "99999999999999999999x"},
       // Refused: blanks inside, signs doubled.
       {"1 2", std::nullopt, "1 2"},
       {"- 5", std::nullopt, "- 5"},
@@ -118,7 +130,7 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
-TEST(StrToInt, AcceptsSignedDecimalInRangeAndRefusesTheRestQuotingTheText) {
+TEST(StrToInt, AcceptsSignedDecimalInRangeAndRefusesTheRestSayingWhatIsWrong) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE("text \"" + Escaped(c.text) + "\"");
     if (c.value) {
@@ -132,14 +144,49 @@ TEST(StrToInt, AcceptsSignedDecimalInRangeAndRefusesTheRestQuotingTheText) {
     try {
       const int got = StrToInt(c.text);
       ADD_FAILURE() << "accepted as " << got;
-    } catch (const Exception& e) {
-      const std::string quote = "«" + c.quoted + "»";
-      EXPECT_EQ(e.Message.compare(0, quote.size(), quote), 0)
-          << "message \"" << Escaped(e.Message) << "\" should start with \"" << Escaped(quote) << '"';
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Kind, c.kind);
+      EXPECT_EQ(Escaped(e.Text), Escaped(c.text));
+      // What is wrong, with the text quoted where there is one to see.
+      const std::string said = c.kind == kEmpty         ? "Число не введено. "
+                               : c.kind == kOutOfRange ? "«" + c.quoted + "» — число вне допустимого диапазона. "
+                                                       : "«" + c.quoted + "» — не целое число. ";
+      EXPECT_EQ(e.Message.compare(0, said.size(), said), 0)
+          << "message \"" << Escaped(e.Message) << "\" should start with \"" << Escaped(said) << '"';
       // Says what would have been taken.
-      EXPECT_NE(e.Message.find("-2147483648"), std::string::npos) << e.Message;
-      EXPECT_NE(e.Message.find("2147483647"), std::string::npos) << e.Message;
+      EXPECT_NE(e.Message.find("от -2147483648 до 2147483647"), std::string::npos) << e.Message;
       EXPECT_STREQ(e.what(), e.Message.c_str());
+    }
+  }
+}
+
+// The messages in full, and as they name the field the text was typed into.
+TEST(StrToInt, RefusalNamesTheFieldWhenAskedTo) {
+  const std::string taken = ": цифры 0–9, перед ними можно поставить знак\u00A0+ или\u00A0-.";
+  const struct {
+    const char* text;
+    std::string alone, in_field;  // the message, and InField("объем")
+  } cases[] = {
+      {"", "Число не введено. Введите целое число от -2147483648 до 2147483647" + taken,
+       "Поле «объем» пусто. Введите целое число от -2147483648 до 2147483647" + taken},
+      {" \t", "Число не введено. Введите целое число от -2147483648 до 2147483647" + taken,
+       "Поле «объем» пусто. Введите целое число от -2147483648 до 2147483647" + taken},
+      {"12abc", "«12abc» — не целое число. Введите целое число от -2147483648 до 2147483647" + taken,
+       "«12abc» в поле «объем» — не целое число. Введите целое число от -2147483648 до 2147483647" + taken},
+      {"2147483648",
+       "«2147483648» — число вне допустимого диапазона. Введите целое число от -2147483648 до 2147483647.",
+       "«2147483648» в поле «объем» — число вне допустимого диапазона. Введите целое число от -2147483648 до "
+       "2147483647."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Escaped(c.text));
+    try {
+      (void)StrToInt(c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Message, c.alone);
+      EXPECT_EQ(e.InField("объем"), c.in_field);
+      EXPECT_EQ(e.InField(""), c.alone);
     }
   }
 }

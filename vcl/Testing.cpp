@@ -84,9 +84,12 @@ QRect InkOf(const QFont& font, const QString& text, qreal dpr) {
   QPainter p(&image);
   p.setFont(font);
   p.setPen(Qt::black);
-  p.drawText(QRect(QPoint(10, 10), logical), Qt::AlignLeft | Qt::AlignTop, text);
+  // The margin is a whole number of device pixels, as a control's own origin is: at 1.25, ten
+  // pixels would be 12.5 device pixels, and text drawn half a pixel over puts its ink elsewhere.
+  constexpr int kMargin = 16;  // device pixels
+  p.drawText(QRectF(QPointF(kMargin, kMargin) / dpr, QSizeF(logical)), Qt::AlignLeft | Qt::AlignTop, text);
   p.end();
-  return InkIn(image).translated(-QPoint(10, 10) * dpr);
+  return InkIn(image).translated(-kMargin, -kMargin);
 }
 
 testing::AssertionResult FitsItsInk(const TLabel* label) {

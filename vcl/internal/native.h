@@ -40,6 +40,11 @@ inline TForm::Native& NativeOf(const TForm& form) { return vcl::internal::Access
 // throws goes to CreateForm's caller.)
 void CallEvent(const TNotifyEvent& event, TObject* Sender) noexcept;
 
+// The name of the field whose Text was read last, as assistive technology reads it (the caption of
+// the label naming it), if it still holds text; empty otherwise. An error about a text read from
+// a field names the field by it.
+AnsiString NameOfFieldHolding(const AnsiString& text);
+
 // The window a control of Owner is placed in.
 QWidget* ParentWindow(TComponent* Owner);
 
