@@ -185,7 +185,7 @@ Sample cells_sample(std::size_t n) {
 
 // What show asks for, in plain C++ with no layer and no toolkit, as tight as it can be written: the
 // deep copy of a queue of n, rows 1..n+1 blanked, every record popped and pushed onto a second
-// queue with its four cells written straight into packed 64-byte rows (the fields from
+// queue with its four cells written straight into packed rows (the fields from
 // Windows-1251 by a 256-entry table, ASCII copied as it is; the numbers two digits at a time), the
 // second queue poured back, both destroyed. Nodes come from a free list carved from blocks, and
 // the list's head stays in a register. Its ratio to a click is what the layer and the queue's
@@ -208,7 +208,7 @@ struct Row {
   std::uint8_t off[5];
   std::uint8_t used;
   std::uint8_t state;
-  char bytes[52];
+  char bytes[CellStore::kInline];
 };
 static_assert(sizeof(Row) == CellStore::kRowBytes);
 

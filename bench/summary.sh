@@ -40,7 +40,7 @@ awk -F, '
     print "|---|---:|---:|---:|---|---|"
     split("100 1000 10000 100000 1000000", sizes, " ")
     for (s = 1; s <= 5; s++) { n = sizes[s]
-      printf "| Floor: one memcpy of the bytes a listing reads and writes (n × (40 B node + 64 B row)) | %d | %s | 1 | | |\n", n, ms(best["Floor/" n]) }
+      printf "| Floor: one memcpy of the bytes a listing reads and writes (n × (40 B node + 60 B row)) | %d | %s | 1 | | |\n", n, ms(best["Floor/" n]) }
     for (s = 1; s <= 5; s++) { n = sizes[s]; k = "Floor/Design/" n
       printf "| Floor/Design: what show does, in plain C++ without the layer or Qt, nodes from blocks | %d | %s | %.2f× floor (%s); %.1f ns a record | | |\n", n, ms(best[k]), ratio[k], ms(floorus[k]), best[k] * 1000 / n }
     for (s = 1; s <= 5; s++) { n = sizes[s]; k = "Cells/" n

@@ -50,9 +50,11 @@ struct Pool {
 };
 constinit Pool pool;
 
-// Blocks start small, so that a few records cost little, and double up to 320 KB.
+// Blocks start small, so that a few records cost little, and double up to just under 64 KB, with
+// the allocator's header: a larger block would be mapped from the system in whole pages, one more
+// for that header, and a million records use hundreds of blocks.
 constexpr std::size_t kFirstBlock = 32;
-constexpr std::size_t kLastBlock = 8192;
+constexpr std::size_t kLastBlock = (65536 - 32) / sizeof(node);
 
 [[gnu::noinline]] node* take_fresh() {
   if (pool.fresh == pool.fresh_end) {
@@ -62,7 +64,7 @@ constexpr std::size_t kLastBlock = 8192;
     pool.blocks = block;
     pool.fresh = block + 1;
     pool.fresh_end = block + size;
-    pool.block_nodes = size < kLastBlock ? 2 * size : size;
+    pool.block_nodes = 2 * size < kLastBlock ? 2 * size : kLastBlock;
     poison(pool.fresh, (size - 1) * sizeof(node));
   }
   node* n = pool.fresh++;
