@@ -632,15 +632,19 @@ void register_all() {
     for (long n : ns)
       add()->Arg(n)->Iterations(samples(static_cast<std::size_t>(n)))->UseManualTime()->Unit(benchmark::kMicrosecond);
   };
-  const std::pair<const char*, Sample (*)(std::size_t)> floors[] = {{"Floor", floor_sample}, {"Floor/Design", design_sample}, {"Cells", cells_sample}};
-  for (const auto& [name, sample] : floors)
-    each_size(sizes, samples_for, [&] { return benchmark::RegisterBenchmark(name, Floor, sample); });
+  // The loops name their pair's halves: clang 14 captures no structured binding in a lambda.
+  const std::pair<const char*, Sample (*)(std::size_t)> floors[] = {
+      {"Floor", floor_sample}, {"Floor/Design", design_sample}, {"Cells", cells_sample}};
+  for (const auto& floor : floors)
+    each_size(sizes, samples_for, [&] { return benchmark::RegisterBenchmark(floor.first, Floor, floor.second); });
   const std::pair<const char*, PeerWork> peers[] = {{"Peer/Rewrite", PeerWork::kRewrite},
                                                      {"Peer/Listing", PeerWork::kListing}};
-  for (const auto& [name, work] : peers)
-    each_size(sizes, samples_for, [&] { return benchmark::RegisterBenchmark(name, Peer, work); });
+  for (const auto& peer : peers)
+    each_size(sizes, samples_for, [&] { return benchmark::RegisterBenchmark(peer.first, Peer, peer.second); });
   const std::pair<const char*, const ClickKind*> kinds[] = {{"Add", &kAdd}, {"Remove", &kRemove}, {"Clear", &kClear}};
-  for (const auto& [name, kind] : kinds) {
+  for (const auto& name_kind : kinds) {
+    const char* const name = name_kind.first;
+    const ClickKind* const kind = name_kind.second;
     each_size(sizes, samples_for,
               [&] { return benchmark::RegisterBenchmark((std::string("Click/") + name).c_str(), Click, *kind); });
     each_size({100, 1000000}, paint_samples_for,
