@@ -98,6 +98,39 @@ TEST(QueueOutOfMemory, CopyThatRunsOutPartWayReleasesWhatItMadeAndLeavesTheSourc
   EXPECT_EQ(whole.left, 0);
 }
 
+// Pushes onto q, one by one, as long as a push needs no memory; how many did.
+int PushesWithoutMemory(other& q) {
+  int pushed = 0;
+  try {
+    for (;; ++pushed) {
+      fail_countdown = 1;
+      q.push(Record(pushed));
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  fail_countdown = 0;
+  return pushed;
+}
+
+TEST(QueueOutOfMemory, CopyThatRunsOutGivesBackTheNodesItTook) {
+  // Nodes a copy took before it ran out serve the next pushes, while other queues still hold
+  // theirs: none is lost until every queue is empty.
+  other source;
+  for (int i = 0; i < kRecords; ++i) source.push(Record(i));
+  int spare = 0;
+  for (int extra = 0; spare == 0 && extra < 2; ++extra) {
+    other probe;
+    spare = PushesWithoutMemory(probe);
+    if (spare == 0) source.push(Record(kRecords + extra));  // its block was full: start another
+  }
+  ASSERT_GT(spare, 0);
+  fail_countdown = 1;  // the copy takes the spare nodes, then needs memory
+  EXPECT_THROW(other copy(source), std::bad_alloc);
+  fail_countdown = 0;
+  other after;
+  EXPECT_EQ(PushesWithoutMemory(after), spare) << "nodes the copy took are lost";
+}
+
 TEST(QueueOutOfMemory, PushThatCannotAllocateChangesNothing) {
   // Pushes onto a queue of five until one needs memory, which it cannot get: that push throws,
   // and the queue holds what it held before it.

@@ -506,7 +506,7 @@ const volatile node* NodeWithPrice(std::int32_t zena) {
   return nullptr;
 }
 
-TEST(QueueNodeCache, KeptNodeIsPoisonedUntilHandedOutAgain) {
+TEST(QueueNodePool, KeptNodeIsPoisonedUntilHandedOutAgain) {
   static const bool hooked = __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free) != 0;
   ASSERT_TRUE(hooked);
   block = nullptr;
