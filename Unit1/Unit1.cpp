@@ -73,7 +73,7 @@ vint record_of(const node& n) {
 
 }  // namespace
 
-void show(other q) {
+[[gnu::flatten]] void show(other q) {
   other t;
   for (int i = 1; i < Form1->StringGrid1->RowCount; i++) {
     Form1->StringGrid1->Cells[1][i] = "";

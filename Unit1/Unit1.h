@@ -5,7 +5,7 @@
 // its handlers reach the grid through Form1, not through this. show takes its queue by value, a
 // copy, and lists it with nothing but empty, pop and push, moving every record through a second
 // queue and back, and writes every cell of every row. It is the program's design, not an
-// accident to tidy away; what makes it fast lives below it (the queue's node cache, the grid's
+// accident to tidy away; what makes it fast lives below it (the queue's pool of nodes, the grid's
 // cell store), measured in bench/.
 
 #include "queue.h"

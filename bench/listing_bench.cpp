@@ -21,6 +21,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -174,6 +178,250 @@ Sample cells_sample(std::size_t n) {
   benchmark::ClobberMemory();
   const Sample t = watch.stop();
   benchmark::DoNotOptimize(store.get(4, static_cast<int>(n)));
+  return t;
+}
+
+// ---- The design's floor ------------------------------------------------------------------------
+
+// What show asks for, in plain C++ with no layer and no toolkit, as tight as it can be written: the
+// deep copy of a queue of n, rows 1..n+1 blanked, every record popped and pushed onto a second
+// queue with its four cells written straight into packed rows (the fields from
+// Windows-1251 by a 256-entry table, ASCII copied as it is; the numbers two digits at a time), the
+// second queue poured back, both destroyed. Nodes come from a free list carved from blocks, and
+// the list's head stays in a register. Its ratio to a click is what the layer and the queue's
+// interface cost on top of the design's own work.
+namespace design {
+
+struct Node {
+  char firma[10];
+  char marka[10];
+  std::int32_t objom;
+  std::int32_t zena;
+  Node* next;
+};
+static_assert(sizeof(Node) == sizeof(node));
+
+// A row as CellStore keeps it: five lengths, five offsets, the bytes in use, which cells are not
+// blank, then the texts.
+struct Row {
+  std::uint8_t len[5];
+  std::uint8_t off[5];
+  std::uint8_t used;
+  std::uint8_t state;
+  char bytes[CellStore::kInline];
+};
+static_assert(sizeof(Row) == CellStore::kRowBytes);
+
+struct Utf8 {
+  char bytes[3];
+  std::uint8_t size;
+};
+
+// UTF-8 of every Windows-1251 byte: ASCII as it is, 0xC0..0xFF the letters А..я, the rest U+FFFD
+// (the records here hold only ASCII and those letters).
+const Utf8* table() {
+  static const auto t = [] {
+    std::array<Utf8, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      unsigned cp = b < 0x80 ? static_cast<unsigned>(b) : b >= 0xC0 ? 0x410u + static_cast<unsigned>(b - 0xC0) : 0xFFFDu;
+      if (cp < 0x80) {
+        t[b] = {{static_cast<char>(cp), 0, 0}, 1};
+      } else if (cp < 0x800) {
+        t[b] = {{static_cast<char>(0xC0 | cp >> 6), static_cast<char>(0x80 | (cp & 0x3F)), 0}, 2};
+      } else {
+        t[b] = {{static_cast<char>(0xE0 | cp >> 12), static_cast<char>(0x80 | (cp >> 6 & 0x3F)),
+                 static_cast<char>(0x80 | (cp & 0x3F))}, 3};
+      }
+    }
+    return t;
+  }();
+  return t.data();
+}
+
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// A field's UTF-8 at p; returns its length. Reads 16 bytes from the field (inside its node).
+[[gnu::always_inline]] inline std::size_t field(const char* f, char* p, const Utf8* t) {
+  std::uint64_t w;
+  std::memcpy(&w, f, 8);
+  const std::uint64_t zero = (w - 0x0101010101010101u) & ~w & 0x8080808080808080u;
+  std::size_t length = zero != 0 ? static_cast<std::size_t>(std::countr_zero(zero)) / 8 : (f[8] == 0 ? 8 : f[9] == 0 ? 9 : 10);
+  const std::uint64_t below = length >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+  if ((w & below & 0x8080808080808080u) == 0 && (length <= 8 || ((f[8] | (length > 9 ? f[9] : 0)) & 0x80) == 0)) {
+    std::memcpy(p, f, 16);
+    return length;
+  }
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    std::memcpy(p + at, &t[static_cast<unsigned char>(f[i])], 4);
+    at += t[static_cast<unsigned char>(f[i])].size;
+  }
+  return at;
+}
+
+// A non-negative number's digits at p; returns how many.
+[[gnu::always_inline]] inline std::size_t number(std::int32_t value, char* p) {
+  std::uint32_t u = static_cast<std::uint32_t>(value);
+  const std::size_t digits = u < 10 ? 1 : u < 100 ? 2 : u < 1000 ? 3 : u < 10000 ? 4 : u < 100000 ? 5 : u < 1000000 ? 6
+                           : u < 10000000 ? 7 : u < 100000000 ? 8 : u < 1000000000 ? 9 : 10;
+  char* e = p + digits;
+  while (u >= 100) {
+    e -= 2;
+    std::memcpy(e, kPairs + 2 * (u % 100), 2);
+    u /= 100;
+  }
+  if (u >= 10)
+    std::memcpy(e - 2, kPairs + 2 * u, 2);
+  else
+    e[-1] = static_cast<char>('0' + u);
+  return digits;
+}
+
+struct State {
+  Node* head = nullptr;  // the queue listed, as ochered
+  Node* free = nullptr;
+  std::vector<std::unique_ptr<Node[]>> blocks;
+  std::vector<Row> rows;
+  std::size_t n = 0;
+};
+
+State& state_for(std::size_t n) {
+  static State s;
+  if (s.n == n && s.head != nullptr) return s;
+  s = State{};
+  // Enough nodes for the queue, its copy and the second queue's front, in blocks of 4096.
+  constexpr std::size_t kBlock = 4096;
+  for (std::size_t made = 0; made < 2 * n + 2; made += kBlock) {
+    s.blocks.push_back(std::make_unique<Node[]>(kBlock));
+    Node* b = s.blocks.back().get();
+    for (std::size_t i = 0; i < kBlock; ++i) {
+      b[i].next = s.free;
+      s.free = &b[i];
+    }
+  }
+  const std::vector<vint>& r = records();
+  Node** link = &s.head;
+  for (std::size_t i = 0; i < n; ++i) {
+    Node* m = s.free;
+    s.free = m->next;
+    std::memcpy(static_cast<void*>(m), &r[i], sizeof(vint));
+    m->next = nullptr;
+    *link = m;
+    link = &m->next;
+  }
+  s.rows.assign(n + 2, Row{});
+  s.n = n;
+  return s;
+}
+
+[[gnu::noinline]] void list(State& s) {
+  Node* free = s.free;
+  const Utf8* const t8 = table();
+  // The copy, taken by value.
+  Node* qh = nullptr;
+  Node* qt = nullptr;
+  {
+    Node** link = &qh;
+    for (const Node* m = s.head; m != nullptr; m = m->next) {
+      Node* c = free;
+      free = c->next;
+      std::memcpy(static_cast<void*>(c), m, offsetof(Node, next));
+      *link = c;
+      link = &c->next;
+      qt = c;
+    }
+    *link = nullptr;
+  }
+  Row* const rows = s.rows.data();
+  const std::size_t row_count = s.rows.size();
+  for (std::size_t i = 1; i < row_count; ++i) {
+    std::memset(rows[i].len + 1, 0, 4);
+    rows[i].state = 0;
+    rows[i].used = 0;
+  }
+  Node* th = nullptr;
+  Node* tt = nullptr;
+  std::size_t i = 1;
+  while (qh != nullptr) {
+    Node* front = qh;
+    qh = front->next;
+    Node rec;
+    std::memcpy(static_cast<void*>(&rec), front, offsetof(Node, next));
+    front->next = free;
+    free = front;
+    Node* m = free;
+    free = m->next;
+    std::memcpy(static_cast<void*>(m), &rec, offsetof(Node, next));
+    m->next = nullptr;
+    if (th == nullptr)
+      th = m;
+    else
+      tt->next = m;
+    tt = m;
+    Row& row = rows[i];
+    char* p = row.bytes;
+    std::size_t at = 0, l;
+    l = field(rec.firma, p + at, t8);
+    row.off[1] = static_cast<std::uint8_t>(at);
+    row.len[1] = static_cast<std::uint8_t>(l);
+    at += l;
+    l = field(rec.marka, p + at, t8);
+    row.off[2] = static_cast<std::uint8_t>(at);
+    row.len[2] = static_cast<std::uint8_t>(l);
+    at += l;
+    l = number(rec.objom, p + at);
+    row.off[3] = static_cast<std::uint8_t>(at);
+    row.len[3] = static_cast<std::uint8_t>(l);
+    at += l;
+    l = number(rec.zena, p + at);
+    row.off[4] = static_cast<std::uint8_t>(at);
+    row.len[4] = static_cast<std::uint8_t>(l);
+    at += l;
+    row.used = static_cast<std::uint8_t>(at);
+    row.state = 0x1E;
+    ++i;
+  }
+  // Poured back into the copy, node by node.
+  qt = nullptr;
+  while (th != nullptr) {
+    Node* front = th;
+    th = front->next;
+    Node rec;
+    std::memcpy(static_cast<void*>(&rec), front, offsetof(Node, next));
+    front->next = free;
+    free = front;
+    Node* m = free;
+    free = m->next;
+    std::memcpy(static_cast<void*>(m), &rec, offsetof(Node, next));
+    m->next = nullptr;
+    if (qh == nullptr)
+      qh = m;
+    else
+      qt->next = m;
+    qt = m;
+  }
+  // Both destroyed: the second queue is empty, the copy's nodes go back to the list.
+  while (qh != nullptr) {
+    Node* next = qh->next;
+    qh->next = free;
+    free = qh;
+    qh = next;
+  }
+  s.free = free;
+}
+
+}  // namespace design
+
+Sample design_sample(std::size_t n) {
+  design::State& s = design::state_for(n);
+  const Stopwatch watch;
+  design::list(s);
+  benchmark::ClobberMemory();
+  const Sample t = watch.stop();
+  benchmark::DoNotOptimize(s.rows[n].bytes[0]);
   return t;
 }
 
@@ -384,15 +632,19 @@ void register_all() {
     for (long n : ns)
       add()->Arg(n)->Iterations(samples(static_cast<std::size_t>(n)))->UseManualTime()->Unit(benchmark::kMicrosecond);
   };
-  const std::pair<const char*, Sample (*)(std::size_t)> floors[] = {{"Floor", floor_sample}, {"Cells", cells_sample}};
-  for (const auto& [name, sample] : floors)
-    each_size(sizes, samples_for, [&] { return benchmark::RegisterBenchmark(name, Floor, sample); });
+  // The loops name their pair's halves: clang 14 captures no structured binding in a lambda.
+  const std::pair<const char*, Sample (*)(std::size_t)> floors[] = {
+      {"Floor", floor_sample}, {"Floor/Design", design_sample}, {"Cells", cells_sample}};
+  for (const auto& floor : floors)
+    each_size(sizes, samples_for, [&] { return benchmark::RegisterBenchmark(floor.first, Floor, floor.second); });
   const std::pair<const char*, PeerWork> peers[] = {{"Peer/Rewrite", PeerWork::kRewrite},
                                                      {"Peer/Listing", PeerWork::kListing}};
-  for (const auto& [name, work] : peers)
-    each_size(sizes, samples_for, [&] { return benchmark::RegisterBenchmark(name, Peer, work); });
+  for (const auto& peer : peers)
+    each_size(sizes, samples_for, [&] { return benchmark::RegisterBenchmark(peer.first, Peer, peer.second); });
   const std::pair<const char*, const ClickKind*> kinds[] = {{"Add", &kAdd}, {"Remove", &kRemove}, {"Clear", &kClear}};
-  for (const auto& [name, kind] : kinds) {
+  for (const auto& name_kind : kinds) {
+    const char* const name = name_kind.first;
+    const ClickKind* const kind = name_kind.second;
     each_size(sizes, samples_for,
               [&] { return benchmark::RegisterBenchmark((std::string("Click/") + name).c_str(), Click, *kind); });
     each_size({100, 1000000}, paint_samples_for,

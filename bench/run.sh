@@ -44,7 +44,7 @@ bin=build/bench
 cat "$out/machine.txt"
 
 echo "== The queue beside std::deque and std::list"
-"$bin/queue_bench" --benchmark_out="$out/queue_bench.csv" --benchmark_out_format=csv | tee "$out/queue_bench.txt"
+taskset -c "$core" "$bin/queue_bench" --benchmark_out="$out/queue_bench.csv" --benchmark_out_format=csv | tee "$out/queue_bench.txt"
 
 for i in $(seq "$runs"); do
   echo "== The floor, the cell writes, the peer and the clicks, run $i of $runs"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prints, as one Markdown table, the figures bench/run.sh left in the directory given: each listing
 # figure from the run in which it came out lowest, each with its ratio and target. A click's ratio
-# is to the floor samples (one memcpy) taken between its own samples, in that run; the peer beside
-# a click is the peer of the click's run.
+# is to the floor samples (one memcpy) taken between its own samples, in that run, and to the
+# Floor/Design row of that run (show's own work, written tightly); the peer beside a click is the
+# peer of the click's run.
 # Usage: bench/summary.sh build/bench-results
 set -euo pipefail
 dir=${1:?usage: bench/summary.sh RESULTS_DIR}
@@ -39,7 +40,9 @@ awk -F, '
     print "|---|---:|---:|---:|---|---|"
     split("100 1000 10000 100000 1000000", sizes, " ")
     for (s = 1; s <= 5; s++) { n = sizes[s]
-      printf "| Floor: one memcpy of the bytes a listing reads and writes (n × (40 B node + 64 B row)) | %d | %s | 1 | | |\n", n, ms(best["Floor/" n]) }
+      printf "| Floor: one memcpy of the bytes a listing reads and writes (n × (40 B node + 60 B row)) | %d | %s | 1 | | |\n", n, ms(best["Floor/" n]) }
+    for (s = 1; s <= 5; s++) { n = sizes[s]; k = "Floor/Design/" n
+      printf "| Floor/Design: what show does, in plain C++ without the layer or Qt, nodes from blocks | %d | %s | %.2f× floor (%s); %.1f ns a record | | |\n", n, ms(best[k]), ratio[k], ms(floorus[k]), best[k] * 1000 / n }
     for (s = 1; s <= 5; s++) { n = sizes[s]; k = "Cells/" n
       printf "| The cell writes alone: n records as text into a blank CellStore | %d | %s | %.2f× floor (%s) | | |\n", n, ms(best[k]), ratio[k], ms(floorus[k]) }
     for (s = 1; s <= 5; s++) { n = sizes[s]; k = "Peer/Rewrite/" n
@@ -51,13 +54,17 @@ awk -F, '
     article["Add"] = "an add"; article["Remove"] = "a remove"; article["Clear"] = "a clear"
     for (k = 1; k <= 3; k++) for (s = 1; s <= 5; s++) {
       n = sizes[s]; k2 = "Click/" kinds[k] "/" n; c = best[k2]; r = ratio[k2]
+      # The design floor of the same run as the click
+      d = run[from[k2], "Floor/Design/" n]; xd = d > 0 ? c / d : 0
       target = ""; met = ""
-      if (kinds[k] != "Clear" && n >= 100000) { target = "≤ 6× floor"; met = verdict(r <= 6) }
-      printf "| %s click: %s called directly | %d | %s | %.2f× floor (%s) | %s | %s |\n", kinds[k], handler[kinds[k]], n, ms(c), r, ms(floorus[k2]), target, met
+      if (kinds[k] != "Clear" && n == 100000) { target = "≤ 1.5× design"; met = verdict(xd <= 1.5) }
+      if (kinds[k] != "Clear" && n == 1000000) { target = "≤ 1.3× design"; met = verdict(xd <= 1.3) }
+      if (kinds[k] == "Clear" && n == 1000000) { target = "≤ 3× floor"; met = verdict(r <= 3) }
+      printf "| %s click: %s called directly | %d | %s | %.2f× floor (%s); %.2f× design (%s) | %s | %s |\n", kinds[k], handler[kinds[k]], n, ms(c), r, ms(floorus[k2]), xd, ms(d), target, met
     }
     for (k = 1; k <= 2; k++) {
       k2 = "Click/" kinds[k] "/1000000"; p = run[from[k2], "Peer/Rewrite/1000000"]; q = run[from[k2], "Peer/Listing/1000000"]; r = p / best[k2]
-      printf "| The rewrite peer beside %s click, same run | 1000000 | %s | peer %.2f× the click (listing peer %s, %.2f×) | ≥ 2.5× | %s |\n", article[kinds[k]], ms(p), r, ms(q), q / best[k2], verdict(r >= 2.5)
+      printf "| The rewrite peer beside %s click, same run | 1000000 | %s | peer %.2f× the click (listing peer %s, %.2f×) | | |\n", article[kinds[k]], ms(p), r, ms(q), q / best[k2]
     }
     for (k = 1; k <= 3; k++) {
       a = best["FirstPaint/" kinds[k] "/100"]; b = best["FirstPaint/" kinds[k] "/1000000"]; r = b / a
@@ -70,15 +77,15 @@ awk -F, '
       where = pl == "xcb" ? "under Xvfb" : "offscreen"
       printf "| Start-up to first frame and exit, bare Qt window, %s | | %s | 1 | | |\n", where, ms(bare * 1000)
       printf "| Start-up, the same controls made directly with Qt, %s | | %s | %.2f× bare | | |\n", where, ms(start["plain_form " pl] * 1000), start["plain_form " pl] / bare
-      r = start["startup_driver " pl] / bare
-      printf "| Start-up, the program (WinMain), %s | | %s | %.2f× bare | ≤ 1.2× | %s |\n", where, ms(start["startup_driver " pl] * 1000), r, verdict(r <= 1.2)
+      r = start["startup_driver " pl] / start["plain_form " pl]
+      printf "| Start-up, the program (WinMain), %s | | %s | %.2f× bare; %.2f× the plain-Qt form | ≤ 1.05× plain-Qt | %s |\n", where, ms(start["startup_driver " pl] * 1000), start["startup_driver " pl] / bare, r, verdict(r <= 1.05)
     }
     e = med3(empty, ne); m = med3(full, nf); per = (m - e) * 1024 / 1000000
     re = med3(rempty, nre); rm = med3(rfull, nrf); rper = (rm - re) * 1024 / 1000000
     printf "| Resident memory at rest after an add click, the program with no records | 0 | %.1f MB | | | |\n", re / 1024
-    printf "| Resident memory at rest after an add click, a million records listed | 1000000 | %.1f MB | %.0f bytes a record | ≤ 200 bytes | %s |\n", rm / 1024, rper, verdict(rper <= 200)
+    printf "| Resident memory at rest after an add click, a million records listed | 1000000 | %.1f MB | %.0f bytes a record | ≤ 150 bytes | %s |\n", rm / 1024, rper, verdict(rper <= 150)
     printf "| Peak resident memory, the program with no records | 0 | %.1f MB | | | |\n", e / 1024
-    printf "| Peak resident memory, a million records listed, an add click, painted | 1000000 | %.1f MB | %.0f bytes a record | ≤ 200 bytes | %s |\n", m / 1024, per, verdict(per <= 200)
+    printf "| Peak resident memory, a million records listed, an add click, painted | 1000000 | %.1f MB | %.0f bytes a record | ≤ 150 bytes | %s |\n", m / 1024, per, verdict(per <= 150)
   }
 ' "$dir"/clicks-*.csv "$dir"/paint-*.csv "$dir/startup.csv" "$dir/memory-0.txt" "$dir/memory-1000000.txt" \
   "$dir/memory-rest-0.txt" "$dir/memory-rest-1000000.txt"

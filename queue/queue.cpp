@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
-// Nodes freed by a thread are kept for its next pushes: listing a queue copies it and moves every
-// record through a second queue, and without the cache that is three allocations and three frees
-// a record. Under AddressSanitizer a kept node is poisoned until it is handed out again, so that
-// a use after its release is still caught, as it is for a node given back to the allocator.
+// Freed nodes are kept for the next pushes: listing a queue copies it and moves every record
+// through a second queue, and without that it is three allocations and three frees a record.
+// Under AddressSanitizer a kept node is poisoned until it is handed out again, so that a use after
+// its release is still caught, as it is for a node given back to the allocator.
 #if defined(__SANITIZE_ADDRESS__)
 #define DQ_ASAN 1
 #elif defined(__has_feature)
@@ -23,102 +23,87 @@
 namespace {
 
 // A kept node is off limits until it is handed out again; outside AddressSanitizer, nothing.
-[[gnu::always_inline]] inline void poison([[maybe_unused]] node* n) {
+[[gnu::always_inline]] inline void poison([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
 #ifdef DQ_ASAN
-  ASAN_POISON_MEMORY_REGION(n, sizeof *n);
+  ASAN_POISON_MEMORY_REGION(p, bytes);
 #endif
 }
-[[gnu::always_inline]] inline void unpoison([[maybe_unused]] node* n) {
+[[gnu::always_inline]] inline void unpoison([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) {
 #ifdef DQ_ASAN
-  ASAN_UNPOISON_MEMORY_REGION(n, sizeof *n);
+  ASAN_UNPOISON_MEMORY_REGION(p, bytes);
 #endif
 }
 
-// A thread's free nodes, linked through next. A node is kept only while the cache is smaller than
-// the number of nodes the thread has in use, so the queues of a thread take at most twice the
-// memory of the most records they have held at once, and once they hold none the cache is emptied.
-// Nodes may be freed by another thread than the one that made them: each is its own allocation,
-// so any thread may delete it.
-struct NodeCache {
-  node* free = nullptr;
-  std::ptrdiff_t count = 0;  // nodes on free
-  std::ptrdiff_t live = 0;   // nodes this thread handed out and has not been given back
-  bool armed = false;        // the drain at thread exit is registered
+// Every queue's nodes come from one pool, carved from blocks: a node takes its 40 bytes and no
+// allocator's header, and handing one out or taking one back is a pointer or two. A node freed
+// is kept for the next push; the blocks are freed together once no queue holds a node, which the
+// pool counts by the queues that hold any (a count that changes only when a queue empties or
+// stops being empty). So the queues take at most the memory of the most nodes they have held at
+// once since they were last all empty. The queues are for one thread: the program's.
+struct Pool {
+  node* free = nullptr;       // nodes given back, linked through next
+  node* fresh = nullptr;      // the newest block's next node never handed out
+  node* fresh_end = nullptr;  // the end of the newest block
+  node* blocks = nullptr;     // the newest block; a block's first node links to the block before
+  std::size_t block_nodes = 0;
+  std::ptrdiff_t holding = 0;  // queues that hold a node
 };
-constinit thread_local NodeCache cache;
+constinit Pool pool;
 
-// Once the thread ends, live is so low that nothing is cached any more.
-constexpr std::ptrdiff_t kClosed = PTRDIFF_MIN / 2;
+// Blocks start small, so that a few records cost little, and double up to just under 64 KB, with
+// the allocator's header: a larger block would be mapped from the system in whole pages, one more
+// for that header, and a million records use hundreds of blocks.
+constexpr std::size_t kFirstBlock = 32;
+constexpr std::size_t kLastBlock = (65536 - 32) / sizeof(node);
 
-void drain() {
-  while (node* n = cache.free) {
-    unpoison(n);
-    cache.free = n->next;
-    delete n;
+[[gnu::noinline]] node* take_fresh() {
+  if (pool.fresh == pool.fresh_end) {
+    const std::size_t size = pool.block_nodes == 0 ? kFirstBlock : pool.block_nodes;
+    node* block = new node[size];  // throws std::bad_alloc before anything changes
+    block->next = pool.blocks;
+    pool.blocks = block;
+    pool.fresh = block + 1;
+    pool.fresh_end = block + size;
+    pool.block_nodes = 2 * size < kLastBlock ? 2 * size : kLastBlock;
+    poison(pool.fresh, (size - 1) * sizeof(node));
   }
-  cache.count = 0;
-}
-
-// Runs as the thread ends (for the main thread, at exit, before the destructors of globals such
-// as the program's own queue): nothing cached outlives it, and what is freed later is deleted.
-struct Drain {
-  ~Drain() {
-    drain();
-    cache.live = kClosed;
-  }
-};
-
-[[gnu::noinline]] void arm() {
-  thread_local Drain at_exit;
-  (void)at_exit;
-  cache.armed = true;
-}
-
-// The rare paths stay out of line, so that the usual ones inline into the members.
-[[gnu::noinline]] node* take_new() {
-  node* n = new node;  // throws std::bad_alloc before anything changes
-  ++cache.live;
+  node* n = pool.fresh++;
+  unpoison(n, sizeof *n);
   return n;
 }
 
 [[gnu::always_inline]] inline node* take() {
-  node* n = cache.free;
+  node* n = pool.free;
   if (n == nullptr) [[unlikely]]
-    return take_new();
-  unpoison(n);
-  cache.free = n->next;
-  --cache.count;
-  ++cache.live;
+    return take_fresh();
+  unpoison(n, sizeof *n);
+  pool.free = n->next;
   return n;
-}
-
-[[gnu::noinline]] void give_back(node* n) {
-  delete n;
-  if (cache.live == 0) drain();
 }
 
 [[gnu::always_inline]] inline void give(node* n) {
-  --cache.live;
-  if (cache.count < cache.live) [[likely]] {
-    n->next = cache.free;
-    poison(n);
-    cache.free = n;
-    if (cache.count++ == 0 && !cache.armed) [[unlikely]]
-      arm();
-    return;
+  n->next = pool.free;
+  poison(n, sizeof *n);
+  pool.free = n;
+}
+
+// No queue holds a node: every block goes.
+[[gnu::noinline]] void free_all() {
+  for (node* block = pool.blocks; block != nullptr;) {
+    node* before = block->next;
+    delete[] block;
+    block = before;
   }
-  give_back(n);
+  pool = Pool{};
 }
 
-// A node holding the record of fields, linked to nothing.
-node* new_node(const node& fields) {
-  node* n = take();
-  *n = fields;
-  n->next = nullptr;
-  return n;
+// A queue now holds nodes, or holds none any more.
+void held() { ++pool.holding; }
+void let_go() {
+  if (--pool.holding == 0) free_all();
 }
 
-// Releases a chain of nodes front to back, in a loop: a queue may hold millions.
+// Gives back a chain of nodes front to back, in a loop: a queue may hold millions.
 void release(node* n) {
   while (n != nullptr) {
     node* next = n->next;
@@ -127,24 +112,42 @@ void release(node* n) {
   }
 }
 
+// Gives back a queue's nodes, front first; when no other queue holds any, every node in use is
+// one of them, and the blocks go without a walk.
+void release_queue(node* head) {
+  if (pool.holding == 1) {
+    pool.holding = 0;
+    free_all();
+    return;
+  }
+  release(head);
+  let_go();
+}
+
 }  // namespace
 
 other::other(const other& source) : Abstrother() {
   node** link = &head;
   try {
     for (const node* n = source.head; n != nullptr; n = n->next) {
-      node* copy = new_node(*n);
+      node* copy = take();
+      *copy = *n;
       *link = copy;
       link = &copy->next;
       tail = copy;
     }
   } catch (...) {
+    *link = nullptr;  // the last copy still links into the source
     release(head);
     throw;
   }
+  *link = nullptr;
+  if (head != nullptr) held();
 }
 
-other::~other() { release(head); }
+other::~other() {
+  if (head != nullptr) release_queue(head);
+}
 
 // pop and push ask empty() through the interface; other is final, so the call costs nothing.
 node other::pop() {
@@ -153,6 +156,7 @@ node other::pop() {
   head = front->next;
   const node result = *front;
   give(front);
+  if (head == nullptr) let_go();
   return result;
 }
 
@@ -167,6 +171,7 @@ void other::push(vint record) {
   if (empty()) {
     head = n;
     tail = n;
+    held();
   } else {
     tail->next = n;
     tail = n;
@@ -179,8 +184,9 @@ bool other::empty() { return head == nullptr; }
 
 void other::clear() {
   if (head == nullptr) return;
-  release(head);
+  node* front = head;
   head = nullptr;
+  release_queue(front);
 }
 
 node other::find(std::int32_t key) {

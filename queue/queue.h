@@ -55,7 +55,8 @@ class Abstrother {
 };
 
 // The queue as a singly linked list with pointers to its front and back. Owns its nodes; a copy
-// holds nodes of its own with the same records in the same order.
+// holds nodes of its own with the same records in the same order. All queues take their nodes
+// from one pool (queue.cpp), so all of them are used from one thread.
 class other final : public Abstrother {
  public:
   other() = default;

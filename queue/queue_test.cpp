@@ -475,15 +475,18 @@ INSTANTIATE_TEST_SUITE_P(Seeds, QueueRandom, testing::Values(1u, 2u, 3u, 2024060
 
 #if defined(__SANITIZE_ADDRESS__)
 // Nodes the queue keeps for its next pushes are off limits while kept: under AddressSanitizer a
-// read of one is caught, as a read of a node given back to the allocator would be.
+// read of one is caught, as a read of a node given back to the allocator would be. So are the
+// nodes of a block not yet handed out.
 
-// The nodes allocated while recording, in order; the sanitizer's allocator reports each.
-constexpr int kMaxMade = 8;
-const volatile void* made[kMaxMade];
-int made_count = 0;
+// The block of nodes allocated while recording; the sanitizer's allocator reports it.
+const volatile char* block = nullptr;
+std::size_t block_size = 0;
 bool recording = false;
 void on_malloc(const volatile void* p, std::size_t size) {
-  if (recording && size == sizeof(node) && made_count < kMaxMade) made[made_count++] = p;
+  if (recording && block == nullptr && size >= sizeof(node)) {
+    block = static_cast<const volatile char*>(p);
+    block_size = size;
+  }
 }
 void on_free(const volatile void*) {}
 
@@ -492,27 +495,42 @@ bool poisoned(const volatile void* p) {
   return __asan_address_is_poisoned(bytes) && __asan_address_is_poisoned(bytes + sizeof(node) - 1);
 }
 
-TEST(QueueNodeCache, KeptNodeIsPoisonedUntilHandedOutAgain) {
+// The node of the block that holds price zena and is in use, or null.
+const volatile node* NodeWithPrice(std::int32_t zena) {
+  for (std::size_t at = 0; at + sizeof(node) <= block_size; at += sizeof(node)) {
+    const auto* n = reinterpret_cast<const volatile node*>(block + at);
+    if (!__asan_address_is_poisoned(block + at) && !__asan_address_is_poisoned(block + at + sizeof(node) - 1) &&
+        n->zena == zena && n->objom == zena)
+      return n;
+  }
+  return nullptr;
+}
+
+TEST(QueueNodePool, KeptNodeIsPoisonedUntilHandedOutAgain) {
   static const bool hooked = __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free) != 0;
   ASSERT_TRUE(hooked);
-  made_count = 0;
+  block = nullptr;
   recording = true;
   other q;
   q.push(rec("a", "x", 1, 1));
   q.push(rec("b", "x", 2, 2));
   q.push(rec("c", "x", 3, 3));
   recording = false;
-  ASSERT_EQ(made_count, 3) << "a push that made no node: nodes were kept from an earlier test";
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(poisoned(made[i])) << "node " << i;
+  ASSERT_NE(block, nullptr) << "a first push that made no block: nodes were kept from an earlier test";
+  const volatile node* made[3] = {NodeWithPrice(1), NodeWithPrice(2), NodeWithPrice(3)};
+  for (int i = 0; i < 3; ++i) ASSERT_NE(made[i], nullptr) << "node " << i << " not in the block";
+  std::size_t unused = 0;
+  for (std::size_t at = 0; at + sizeof(node) <= block_size; at += sizeof(node)) unused += poisoned(block + at);
+  EXPECT_GE(unused, block_size / sizeof(node) - 4) << "nodes of the block not handed out yet are readable";
 
-  EXPECT_EQ(q.pop().zena, 1);  // the front node is kept: two are still in use
+  EXPECT_EQ(q.pop().zena, 1);  // the front node is kept
   ASSERT_TRUE(poisoned(made[0]));
   EXPECT_FALSE(poisoned(made[1]));
-  EXPECT_DEATH((void)static_cast<const volatile node*>(made[0])->zena, "use-after-poison");
+  EXPECT_DEATH((void)made[0]->zena, "use-after-poison");
 
   q.push(rec("d", "x", 4, 4));  // takes the kept node back
   EXPECT_FALSE(poisoned(made[0]));
-  EXPECT_EQ(static_cast<const volatile node*>(made[0])->zena, 4);
+  EXPECT_EQ(made[0]->zena, 4);
 }
 #endif
 

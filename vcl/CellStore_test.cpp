@@ -111,7 +111,7 @@ TEST(CellStore, DroppedRowsComeBackBlankAcrossChunkEdges) {
 
 // What a row holds inline, in all.
 constexpr std::size_t L = CellStore::kInline;
-static_assert(L == 52, "the cases below split 52 bytes into five cells");
+static_assert(L == 48, "the cases below split 48 bytes into five cells");
 
 // The edges of what fits in a row: L bytes in all, 255 in one cell.
 TEST(CellStore, RowsSpillAndComeBackAcrossTheInlineLimits) {
@@ -121,7 +121,7 @@ TEST(CellStore, RowsSpillAndComeBackAcrossTheInlineLimits) {
   };
   const std::vector<std::vector<Step>> paths = {
       // L bytes fit; one more spills; back to L fits again.
-      {{0, 11}, {1, 11}, {2, 10}, {3, 10}, {4, 10}, {4, 11}, {4, 10}, {0, 10}, {4, 11}},
+      {{0, 10}, {1, 10}, {2, 10}, {3, 9}, {4, 9}, {4, 10}, {4, 9}, {0, 9}, {4, 10}},
       // A single cell across L, 255, 256 and back to nothing.
       {{2, L}, {2, L + 1}, {2, 255}, {2, 256}, {2, 300}, {2, 255}, {2, 0}, {3, L}},
       // Spilled by one long cell while the others are short; shortening it brings them all back.
@@ -130,7 +130,7 @@ TEST(CellStore, RowsSpillAndComeBackAcrossTheInlineLimits) {
       {{0, 300}, {1, 300}, {2, 300}, {3, 300}, {4, 300}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1},
        {4, 256}, {3, 256}, {4, 2}, {3, 2}},
       // Spilled while growing a middle cell step by step.
-      {{0, 20}, {4, 20}, {2, 17}, {2, 18}, {2, 19}, {2, 18}, {2, 17}},
+      {{0, 20}, {4, 20}, {2, 13}, {2, 14}, {2, 15}, {2, 14}, {2, 13}},
   };
   for (std::size_t p = 0; p < paths.size(); ++p) {
     CellStore store;

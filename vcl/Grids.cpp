@@ -186,6 +186,7 @@ TStringGrid::TStringGrid(TComponent* Owner) : TControl(Owner, make_view(Owner)) 
   model->resize(5);
   data_ = std::make_unique<Data>(Data{view, model});
   cells_ = &model->cells();
+  Cells.cells_ = cells_;
 
   view->setModel(model);
   view->setFrameStyle(QFrame::Panel | QFrame::Sunken);

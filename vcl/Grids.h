@@ -36,40 +36,43 @@ class TStringGrid : public TControl {
    public:
     // Always inline: the call would cost as much as the write.
     [[gnu::always_inline]] TCell& operator=(std::string_view text) {
-      grid_->SetCell(col_, row_, text);
+      SetCell(*cells_, col_, row_, text);
       return *this;
     }
     TCell& operator=(const TCell& other) { return *this = std::string_view(AnsiString(other)); }
-    operator AnsiString() const { return AnsiString(grid_->GetCell(col_, row_)); }
+    operator AnsiString() const { return AnsiString(GetCell(*cells_, col_, row_)); }
 
    private:
     friend class TStringGrid;
-    TCell(TStringGrid* grid, int col, int row) : grid_(grid), col_(col), row_(row) {}
-    TStringGrid* grid_;
+    TCell(vcl::internal::GridCells* cells, int col, int row) : cells_(cells), col_(col), row_(row) {}
+    vcl::internal::GridCells* cells_;
     int col_;
     int row_;
   };
   class TCellColumn {
    public:
-    TCell operator[](int row) const { return TCell(grid_, col_, row); }
+    TCell operator[](int row) const { return TCell(cells_, col_, row); }
 
    private:
     friend class TStringGrid;
-    TCellColumn(TStringGrid* grid, int col) : grid_(grid), col_(col) {}
-    TStringGrid* grid_;
+    TCellColumn(vcl::internal::GridCells* cells, int col) : cells_(cells), col_(col) {}
+    vcl::internal::GridCells* cells_;
     int col_;
   };
+  // Holds the grid's cells themselves, not the grid: a cell write then loads one pointer fewer
+  // on its way to the row.
   class TCells {
    public:
-    explicit TCells(TStringGrid* grid) : grid_(grid) {}
+    TCells() = default;
     TCells(const TCells&) = delete;
-    TCellColumn operator[](int col) const { return TCellColumn(grid_, col); }
+    TCellColumn operator[](int col) const { return TCellColumn(cells_, col); }
 
    private:
-    TStringGrid* grid_;
+    friend class TStringGrid;
+    vcl::internal::GridCells* cells_ = nullptr;
   };
 
-  TCells Cells{this};
+  TCells Cells;
   // Rows, the fixed row included; at least 1. Setting it adds blank rows or drops rows at the bottom.
   TProperty<TStringGrid, int, &TStringGrid::GetRowCount, &TStringGrid::SetRowCount> RowCount{this};
   TProperty<TStringGrid, int, &TStringGrid::GetDefaultColWidth, &TStringGrid::SetDefaultColWidth>
@@ -78,22 +81,24 @@ class TStringGrid : public TControl {
       ScrollBars{this};
 
   // Inline: a listing writes millions of cells.
-  std::string_view GetCell(int col, int row) const {
-    if (!cells_->contains(col, row)) [[unlikely]]
-      NoCell(col, row);
-    return cells_->store().get(col, row);
-  }
-  [[gnu::always_inline]] void SetCell(int col, int row, std::string_view text) {
-    if (!cells_->contains(col, row)) [[unlikely]]
-      NoCell(col, row);
-    cells_->set(col, row, text);
-  }
+  std::string_view GetCell(int col, int row) const { return GetCell(*cells_, col, row); }
+  [[gnu::always_inline]] void SetCell(int col, int row, std::string_view text) { SetCell(*cells_, col, row, text); }
 
   void SetDesignText(const AnsiString&) override {}
 
  private:
   struct Data;  // the cells and the view's model
   [[noreturn]] static void NoCell(int col, int row);
+  static std::string_view GetCell(const vcl::internal::GridCells& cells, int col, int row) {
+    if (!cells.contains(col, row)) [[unlikely]]
+      NoCell(col, row);
+    return cells.store().get(col, row);
+  }
+  [[gnu::always_inline]] static void SetCell(vcl::internal::GridCells& cells, int col, int row, std::string_view text) {
+    if (!cells.contains(col, row)) [[unlikely]]
+      NoCell(col, row);
+    cells.set(col, row, text);
+  }
 
   std::unique_ptr<Data> data_;
   vcl::internal::GridCells* cells_;  // the model's, in data_

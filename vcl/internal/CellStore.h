@@ -1,6 +1,6 @@
 #pragma once
-// Inside the layer only. The text of a grid's cells, kept compactly: one 64-byte row holds the five
-// cells of a typical record inline, so a grid of a million rows costs 64 MB and writing a cell
+// Inside the layer only. The text of a grid's cells, kept compactly: one 60-byte row holds the five
+// cells of a typical record inline, so a grid of a million rows costs 60 MB and writing a cell
 // allocates nothing.
 
 #include <array>
@@ -17,12 +17,15 @@ class CellStore {
  public:
   static constexpr int kColumns = 5;
   // Bytes of text a row holds without the heap, its five cells together; one cell holds at most 255.
-  static constexpr std::size_t kInline = 52;
-  // Rows live in chunks of this many that never move, so growing by a row touches one row.
-  static constexpr int kChunkShift = 12;
+  // Two fields of nine Cyrillic letters (18 bytes each) and two numbers of six digits fit.
+  static constexpr std::size_t kInline = 48;
+  // Rows live in chunks of this many that never move, so growing by a row touches one row. A chunk
+  // is 64 KB, small enough to come from the allocator's heap rather than as pages of its own,
+  // each mapping a page more for the allocator's header.
+  static constexpr int kChunkShift = 10;
   static constexpr int kChunkRows = 1 << kChunkShift;
   // Bytes of one row: its cells' places and text.
-  static constexpr std::size_t kRowBytes = 64;
+  static constexpr std::size_t kRowBytes = 60;
 
   CellStore() = default;
   CellStore(const CellStore&) = delete;
