@@ -4,9 +4,10 @@
 Usage: keys_e2e.py PROGRAM CASE, CASE one of:
   enter  Tab to "добавить", Return and keypad Enter each add one record; the same keys typed into
          the fields add nothing
-  grid   ten records, so that the grid's scroll bar shows; clicks on the price column that the
-         bar half covers, one of them moving a pixel while the button is down, then End, then
-         Ctrl+End: the clicks move nothing, the keys scroll by whole columns and rows only
+  grid   ten records, so that the grid's scroll bar shows, the second with the longest price; clicks
+         on the price column that the bar half covers, one of them moving a pixel while the button
+         is down, then End, Home, Up, End and Ctrl+End: the clicks move nothing, the keys scroll by
+         whole columns and rows only, and sideways only to the longest price, which the bar cuts
 
 Keys and clicks are xdotool's; the controls are found and the form is read over the accessibility
 bus, as a screen reader reads it, and the grid's lines on the X server's pixels. Run it with
@@ -20,6 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.p
 from xsession import Failure, XSession, expect, log, main, wait_until  # noqa: E402
 
 RECORDS = 10
+LONGEST_PRICE = "-2147483648"  # the second record's: the scroll bar cuts its last pixel
 FRAME = 2  # the grid's border, inside its place
 
 
@@ -125,7 +127,7 @@ class Cells:
 def case_grid(s):
     r = s.on_bus()
     for i in range(1, RECORDS + 1):
-        s.enter("цена", str(i * 100))
+        s.enter("цена", LONGEST_PRICE if i == 2 else str(i * 100))
         s.push("добавить")
     s.expect(f"the grid lists {RECORDS} records", r.grid, lambda g: len(records(g)) == RECORDS)
     grid = Cells(s)
@@ -177,14 +179,25 @@ def case_grid(s):
     log(f"after a click nudged by a pixel: firma at x = {firma_x(cells)}, lines at {grid.lines()}")
 
     s.key("End")
-    s.expect("End scrolled one whole column over", grid.read,
+    s.expect("End on the longest price scrolled one whole column over", grid.read,
              lambda cells: firma_x(cells) == grid.left - grid.pitch and whole_cells(cells))
     if grid.lines() != grid.whole:
         raise Failure(f"after End the lines are at {grid.lines()}, expected {grid.whole}")
+    s.key("Home")
+    s.expect("Home scrolled back to firma", grid.read,
+             lambda cells: cells[1][0]["selected"] and firma_x(cells) == grid.left and whole_cells(cells))
+    # A price that reads whole beside the bar: End selects it and leaves firma in view. The key
+    # scrolls, if at all, before its cell shows selected.
+    s.key("Up", "End")
+    s.expect("End on a price that reads whole selected it", grid.read, lambda cells: cells[0][3]["selected"])
+    cells = grid.read()
+    if firma_x(cells) != grid.left or grid.lines() != grid.whole:
+        raise Failure(f"End on {cells[0][3]['text']} moved the grid: firma at x = {firma_x(cells)}, "
+                      f"lines at {grid.lines()}")
     s.key("ctrl+End")
-    s.expect("Ctrl+End shows the last rows, the top one whole under the headings", grid.read,
+    s.expect("Ctrl+End shows the last rows, the top one whole under the headings, and firma", grid.read,
              lambda cells: cells[-1][3]["selected"] and top_row(cells) == RECORDS + 1 - 9 and
-             cells[top_row(cells)][0]["y"] == grid.top and whole_cells(cells))
+             cells[top_row(cells)][0]["y"] == grid.top and firma_x(cells) == grid.left and whole_cells(cells))
     if grid.lines() != grid.whole:
         raise Failure(f"after Ctrl+End the lines are at {grid.lines()}, expected {grid.whole}")
     log(f"after End and Ctrl+End: lines at {grid.lines()}, first row in view {top_row(grid.read()) + 1}")

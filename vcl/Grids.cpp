@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -7,6 +8,8 @@
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <algorithm>
 
 #include "GridModel.h"
 #include "native.h"
@@ -39,12 +42,19 @@ void Outline(QPainter& p, const QRect& rect, int width, const QColor& colour) {
 // end, which cuts the top row in half; that is undone here. A mouse click on a cell that is only
 // partly in view selects it where it is: only the keyboard scrolls a cell into view. (The toolkit
 // scrolls a clicked cell into view from a timer, once the time for a double click has passed.)
+// The keyboard brings the current cell's row wholly into view, but scrolls sideways only when the
+// cell's text would otherwise be cut: a price that reads whole beside the scroll bar leaves the
+// firm in view.
 class GridView final : public QTableView {
  public:
   using QTableView::QTableView;
 
   void scrollTo(const QModelIndex& index, ScrollHint hint) override {
-    if (mouse_ == 0) QTableView::scrollTo(index, hint);
+    if (mouse_ != 0) return;
+    const bool readable = TextInView(index);
+    const int h = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (readable) horizontalScrollBar()->setValue(h);
   }
 
  protected:
@@ -57,8 +67,8 @@ class GridView final : public QTableView {
     to_whole_sections();
   }
 
-  // A move key brings the current cell wholly into view, also when it cannot move further: End on
-  // the price cell a click left half under the scroll bar shows all of it.
+  // A move key brings the current cell into view, also when it cannot move further: End on the
+  // price cell a click left with its text cut under the scroll bar shows all of it.
   void keyPressEvent(QKeyEvent* e) override {
     QTableView::keyPressEvent(e);
     switch (e->key()) {
@@ -97,6 +107,23 @@ class GridView final : public QTableView {
     ++mouse_;
     f();
     --mouse_;
+  }
+
+  // Whether the cell starts in view and its text ends in it, where the style draws it: inset by
+  // the focus frame's margin and a pixel, and no further than the cell, where it is elided.
+  bool TextInView(const QModelIndex& index) const {
+    const QRect cell = visualRect(index);
+    if (cell.left() < 0) return false;
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    qreal end = cell.left() + margin;
+    if (!text.isEmpty()) {
+      const QFontMetricsF metrics(font());
+      // Ink past the last advance, as a glyph with a negative right bearing has.
+      end += metrics.horizontalAdvance(text) - std::min<qreal>(0, metrics.rightBearing(text.back()));
+      end = std::min<qreal>(end, cell.right() + 1 - margin);
+    }
+    return end <= viewport()->width();
   }
 
   // Each header's offset is where the section the scroll bar stands at begins.
