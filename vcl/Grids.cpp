@@ -10,6 +10,8 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "GridModel.h"
 #include "native.h"
@@ -146,11 +148,48 @@ class GridView final : public QTableView {
   int mouse_ = 0;  // mouse events or the view's timers being handled
 };
 
+// WCAG 2's contrast of two colours: from 1 (the same luminance) to 21 (black and white).
+double Contrast(QRgb a, QRgb b) {
+  auto luminance = [](QRgb c) {
+    auto linear = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// colour, moved toward black or toward white only as far as it takes to stand out at least 3:1
+// (WCAG 2.1's least for the parts of a control) from what it is drawn on; the way that takes the
+// smaller step. Where neither way gets there, the end that comes nearest.
+QRgb StandingOut(QRgb colour, QRgb on) {
+  constexpr double kLeast = 3.0;
+  auto least = [&](QRgb c) { return Contrast(c, on); };
+  auto mix = [](QRgb from, QRgb to, int step) {  // step of 255
+    auto channel = [&](int f, int t) { return f + (t - f) * step / 255; };
+    return qRgb(channel(qRed(from), qRed(to)), channel(qGreen(from), qGreen(to)), channel(qBlue(from), qBlue(to)));
+  };
+  QRgb best = least(qRgb(0, 0, 0)) >= least(qRgb(255, 255, 255)) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+  int best_step = 256;
+  for (QRgb end : {qRgb(0, 0, 0), qRgb(255, 255, 255)})
+    for (int step = 0; step < best_step; ++step)
+      if (least(mix(colour, end, step)) >= kLeast) {
+        best = mix(colour, end, step);
+        best_step = step;
+        break;
+      }
+  return best;
+}
+
 // How a cell is drawn. The current cell of a focused grid gets a ring in the colour of its own
 // text, one pixel in from the grid lines and one pixel clear of the text, so that the cell's own
 // background frames it on both sides: it stands out as much as the cell's text does, under any
 // palette. A selection in a grid without the focus is the cell as unselected, framed in the
-// selection colour: still seen, and plainly not where the keys go.
+// selection colour: still seen, and plainly not where the keys go. Where the palette's selection
+// colour does not stand out from the cell (qt6ct's darker and airy schemes), the frame takes it
+// lightened or darkened until it does.
 class CellDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -169,11 +208,27 @@ class CellDelegate final : public QStyledItemDelegate {
     QStyledItemDelegate::paint(painter, o, index);
     const QRect inside = option.rect.adjusted(1, 1, -1, -1);
     if (selected && !focused) {
-      Outline(*painter, option.rect, 2, option.palette.color(QPalette::Highlight));
+      Outline(*painter, option.rect, 2, QColor(FrameColour(option)));
     } else if (current && focused) {
       Outline(*painter, inside, 1, option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     }
   }
+
+ private:
+  // The frame of a selected cell without the focus, for the colours option paints with; the last
+  // one worked out is kept, as every cell of a paint asks for the same.
+  QRgb FrameColour(const QStyleOptionViewItem& option) const {
+    const QRgb highlight = option.palette.color(QPalette::Highlight).rgb();
+    const QRgb base = option.palette.color(QPalette::Base).rgb();
+    if (highlight != frame_for_[0] || base != frame_for_[1]) {
+      frame_for_ = {highlight, base};
+      frame_ = StandingOut(highlight, base);
+    }
+    return frame_;
+  }
+
+  mutable std::array<QRgb, 2> frame_for_ = {};  // opaque colours, never 0
+  mutable QRgb frame_ = 0;
 };
 
 // The corner above the fixed column is drawn as a heading like the others. Qt draws its corner
