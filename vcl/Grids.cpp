@@ -1,10 +1,17 @@
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -72,6 +79,16 @@ class GridView final : public QTableView {
   // A move key brings the current cell into view, also when it cannot move further: End on the
   // price cell a click left with its text cut under the scroll bar shows all of it.
   void keyPressEvent(QKeyEvent* e) override {
+    if (e == QKeySequence::Copy) {
+      CopySelection();
+      e->accept();
+      return;
+    }
+    if (e == QKeySequence::SelectAll) {
+      SelectRecords();
+      e->accept();
+      return;
+    }
     QTableView::keyPressEvent(e);
     switch (e->key()) {
       case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
@@ -103,6 +120,30 @@ class GridView final : public QTableView {
     viewport()->update();
   }
 
+  // The grid's menu: Copy and Select All, as the keys do, in Qt's own words, which Qt's
+  // translations give in the user's language. By the keyboard it opens at the current cell.
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    if (menu_ == nullptr) {
+      menu_ = new QMenu(this);
+      copy_ = menu_->addAction(QString(), this, [this] { CopySelection(); });
+      select_all_ = menu_->addAction(QString(), this, [this] { SelectRecords(); });
+    }
+    // As the toolkit's fields name them in their menus, and with the same keys.
+    const bool keys = QGuiApplication::styleHints()->showShortcutsInContextMenus();
+    auto with_key = [keys](const QString& text, QKeySequence::StandardKey key) {
+      return keys ? text + QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText) : text;
+    };
+    copy_->setText(with_key(QCoreApplication::translate("QLineEdit", "&Copy"), QKeySequence::Copy));
+    select_all_->setText(with_key(QCoreApplication::translate("QLineEdit", "Select All"), QKeySequence::SelectAll));
+    copy_->setEnabled(selectionModel()->hasSelection() || currentIndex().isValid());
+    select_all_->setEnabled(LastRecord() >= 0);
+    QPoint at = e->globalPos();
+    if (e->reason() == QContextMenuEvent::Keyboard && currentIndex().isValid())
+      at = viewport()->mapToGlobal((visualRect(currentIndex()) & viewport()->rect()).center());
+    menu_->popup(at);
+    e->accept();
+  }
+
  private:
   template <class F>
   void by_mouse(F f) {
@@ -128,6 +169,60 @@ class GridView final : public QTableView {
     return end <= viewport()->width();
   }
 
+  // Ctrl+C: the selected block as tab-separated lines, a line a row from the top, the cells of a
+  // row from the left with a tab between them. A blank cell gives nothing between its tabs; no
+  // line ends in a line break, so that one cell pastes into a field as it stands. The headings and
+  // the fixed column are never selected, so never copied. With nothing selected, the current cell.
+  void CopySelection() {
+    QModelIndex top_left = currentIndex(), bottom_right = currentIndex();
+    const QItemSelection selection = selectionModel()->selection();
+    if (!selection.isEmpty()) {
+      // One block, as the grid selects: the ranges' bounds.
+      int top = selection.first().top(), bottom = selection.first().bottom();
+      int left = selection.first().left(), right = selection.first().right();
+      for (const QItemSelectionRange& range : selection) {
+        top = std::min(top, range.top());
+        bottom = std::max(bottom, range.bottom());
+        left = std::min(left, range.left());
+        right = std::max(right, range.right());
+      }
+      top_left = model()->index(top, left);
+      bottom_right = model()->index(bottom, right);
+    }
+    if (!top_left.isValid() || !bottom_right.isValid()) return;
+    QString text;
+    for (int row = top_left.row(); row <= bottom_right.row(); ++row) {
+      if (row > top_left.row()) text += QLatin1Char('\n');
+      for (int col = top_left.column(); col <= bottom_right.column(); ++col) {
+        if (col > top_left.column()) text += QLatin1Char('\t');
+        text += model()->index(row, col).data(Qt::DisplayRole).toString();
+      }
+    }
+    QGuiApplication::clipboard()->setText(text);
+  }
+
+  // Ctrl+A: the records, every row down to the last with any text. The blank rows below it (a
+  // listing keeps one ready for the next record) hold nothing to copy; with no text at all,
+  // nothing is selected. The current cell stays where it is.
+  void SelectRecords() {
+    const int last = LastRecord();
+    if (last < 0) {
+      selectionModel()->clearSelection();
+      return;
+    }
+    const QItemSelection all(model()->index(0, 0), model()->index(last, model()->columnCount() - 1));
+    selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
+  }
+
+  // The last row with text in any cell, or -1; read from the bottom, where the blank rows are.
+  int LastRecord() const {
+    int row = model()->rowCount() - 1;
+    for (; row >= 0; --row)
+      for (int col = 0; col < model()->columnCount(); ++col)
+        if (!model()->index(row, col).data(Qt::DisplayRole).toString().isEmpty()) return row;
+    return row;
+  }
+
   // Each header's offset is where the section the scroll bar stands at begins.
   void to_whole_sections() {
     bool moved = false;
@@ -146,6 +241,9 @@ class GridView final : public QTableView {
   }
 
   int mouse_ = 0;  // mouse events or the view's timers being handled
+  QMenu* menu_ = nullptr;  // made at its first use, a child of the view
+  QAction* copy_ = nullptr;
+  QAction* select_all_ = nullptr;
 };
 
 // WCAG 2's contrast of two colours: from 1 (the same luminance) to 21 (black and white).
