@@ -8,6 +8,9 @@ Usage: keys_e2e.py PROGRAM CASE, CASE one of:
          on the price column that the bar half covers, one of them moving a pixel while the button
          is down, then End, Home, Up, End and Ctrl+End: the clicks move nothing, the keys scroll by
          whole columns and rows only, and sideways only to the longest price, which the bar cuts
+  copy   two records; a click on a price and Ctrl+C, then Ctrl+A and Ctrl+C: another X client reads
+         the price, then both records as tab-separated lines, off the clipboard; Ctrl+V puts the
+         price into a field
 
 Keys and clicks are xdotool's; the controls are found and the form is read over the accessibility
 bus, as a screen reader reads it, and the grid's lines on the X server's pixels. Run it with
@@ -204,5 +207,62 @@ def case_grid(s):
     s.exit_by_button()
 
 
+def clipboard(s):
+    """The text the X clipboard's owner gives another client that asks for it, or None."""
+    from Xlib import X, display
+
+    d = display.Display(s.env["DISPLAY"])
+    try:
+        window = d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        into = d.intern_atom("DQ_PASTED")
+        window.convert_selection(d.intern_atom("CLIPBOARD"), d.intern_atom("UTF8_STRING"), into, X.CurrentTime)
+        d.flush()
+
+        def answered():
+            while d.pending_events():
+                e = d.next_event()
+                if e.type == X.SelectionNotify:
+                    return e
+            return None
+
+        if wait_until("the clipboard's owner answers", answered).property == X.NONE:
+            return None
+        value = window.get_full_property(into, X.AnyPropertyType).value
+        return value.decode("utf-8") if isinstance(value, bytes) else str(value)
+    finally:
+        d.close()
+
+
+def case_copy(s):
+    r = s.on_bus()
+    s.push("добавить")  # the record the fields hold as the window opens: seagate, barracuda, 80, 4000
+    s.enter("фирма", "WD")
+    s.enter("цена", "2500")
+    s.push("добавить")
+    s.expect("the grid lists 2 records", r.grid, lambda g: len(records(g)) == 2)
+    s.click(r.cells()[0][3]["rect"])
+    s.expect("the click selected the first price", r.cells, lambda cells: cells[0][3]["selected"])
+    s.key("ctrl+c")
+    s.expect("another client reads the price off the clipboard", lambda: clipboard(s), lambda text: text == "4000")
+    s.key("ctrl+a")
+    s.expect("Ctrl+A selected both records and not the blank row", r.cells,
+             lambda cells: all(c["selected"] for row in cells[:2] for c in row) and
+             not any(c["selected"] for c in cells[2]))
+    s.key("ctrl+c")
+    both = "seagate\tbarracuda\t80\t4000\nWD\tbarracuda\t80\t2500"
+    s.expect("another client reads both records off the clipboard", lambda: clipboard(s), lambda text: text == both)
+    log(f"copied: {both!r}")
+    # Back to the price alone (the current cell stayed there), and into the record's price field.
+    s.key("Down", "Up")
+    s.expect("Down and Up selected the first price alone", r.cells,
+             lambda cells: cells[0][3]["selected"] and not cells[1][3]["selected"])
+    s.key("ctrl+c")
+    s.expect("the clipboard holds the price", lambda: clipboard(s), lambda text: text == "4000")
+    s.click(s.find("text", "цена"))
+    s.key("ctrl+a", "ctrl+v")
+    s.expect("Ctrl+V put the price into the field", lambda: r.text(r.control("text", "цена")), lambda t: t == "4000")
+    s.exit_by_button()
+
+
 if __name__ == "__main__":
-    sys.exit(main({"enter": case_enter, "grid": case_grid}, Session))
+    sys.exit(main({"enter": case_enter, "grid": case_grid, "copy": case_copy}, Session))
