@@ -445,6 +445,44 @@ TEST_P(ThemeTest, GridsSelectionShowsWithoutTheFocus) {
             << ")\n";
 }
 
+// A selection in the focused grid: a selected cell that is not the current one stands out from the
+// cell below it, which reads alike but is not selected, at least 3:1 between the same pixels in
+// the two, over at least as many pixels as an outline of the cell takes: its fill, where the
+// theme's selection colour is that far from the cell's, or else an edge.
+TEST_P(ThemeTest, GridsSelectionShowsWithTheFocus) {
+  Add("WD", "WD", "250", "2500");
+  Add("WD", "WD", "250", "2500");
+  auto* view = qobject_cast<QTableView*>(WidgetOf(Form1->StringGrid1));
+  const QModelIndex first = view->model()->index(0, 0), second = view->model()->index(0, 1);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(first).center());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, view->visualRect(second).center());
+  ASSERT_EQ(view->currentIndex(), second);
+  ASSERT_TRUE(view->selectionModel()->isSelected(first));
+  ASSERT_EQ(testing_vcl::FocusWidget(), view);
+  const QImage shot = Shot();
+  const qreal dpr = shot.devicePixelRatio();
+  const QPoint origin = view->viewport()->mapTo(WindowOf(Form1), QPoint());
+  const QRect logical = view->visualRect(first).translated(origin);
+  const QRect area((QPointF(logical.topLeft()) * dpr).toPoint(), (QSizeF(logical.size()) * dpr).toSize());
+  const QPoint to_below = ((QPointF(view->visualRect(first.siblingAtRow(1)).topLeft() - view->visualRect(first).topLeft())) * dpr).toPoint();
+  int standing_out = 0;
+  double most = 1;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const double ratio = Contrast(shot.pixel(x, y), shot.pixel(QPoint(x, y) + to_below));
+      standing_out += ratio >= kLeastForFocus;
+      most = std::max(most, ratio);
+    }
+  const Ink fill = InkIn(shot, logical.adjusted(4, 4, -4, -4)), unselected = InkIn(shot, logical.adjusted(4, 4, -4, -4).translated(to_below / dpr));
+  const int outline = 2 * (area.width() + area.height());
+  EXPECT_GE(standing_out, outline) << GetParam().name << ": a selected cell, " << Hex(fill.paper) << " on "
+                                   << Hex(unselected.paper) << ", stands out 3:1 in " << standing_out << " pixels";
+  std::cout << GetParam().name << ": a selection with the focus, " << standing_out << " pixels at 3:1 or more (an outline is "
+            << outline << "); its fill " << Hex(fill.paper) << " against " << Hex(unselected.paper) << " "
+            << std::round(Contrast(fill.paper, unselected.paper) * 100) / 100 << ":1, at most "
+            << std::round(most * 100) / 100 << ":1\n";
+}
+
 // The corner above the fixed column looks like the headings beside it, with a line between them.
 TEST_P(ThemeTest, GridsCornerIsAHeading) {
   auto* view = qobject_cast<QTableView*>(WidgetOf(Form1->StringGrid1));

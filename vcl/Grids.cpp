@@ -286,8 +286,9 @@ QRgb StandingOut(QRgb colour, QRgb on) {
 // background frames it on both sides: it stands out as much as the cell's text does, under any
 // palette. A selection in a grid without the focus is the cell as unselected, framed in the
 // selection colour: still seen, and plainly not where the keys go. Where the palette's selection
-// colour does not stand out from the cell (qt6ct's darker and airy schemes), the frame takes it
-// lightened or darkened until it does.
+// colour does not stand out 3:1 from the cell (qt6ct's darker and airy schemes), the frame takes
+// it lightened or darkened until it does, and a selection with the focus, filled in the theme's
+// colour as its text needs, has that frame at its edge as well.
 class CellDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -305,28 +306,38 @@ class CellDelegate final : public QStyledItemDelegate {
     }
     QStyledItemDelegate::paint(painter, o, index);
     const QRect inside = option.rect.adjusted(1, 1, -1, -1);
-    if (selected && !focused) {
+    if (selected && (!focused || !FillStandsOut(option)))
       Outline(*painter, option.rect, 2, QColor(FrameColour(option)));
-    } else if (current && focused) {
+    if (current && focused)
       Outline(*painter, inside, 1, option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    }
   }
 
  private:
-  // The frame of a selected cell without the focus, for the colours option paints with; the last
-  // one worked out is kept, as every cell of a paint asks for the same.
+  // The frame of a selected cell, for the colours option paints with; the last ones worked out are
+  // kept, as every cell of a paint asks for the same.
   QRgb FrameColour(const QStyleOptionViewItem& option) const {
+    Know(option);
+    return frame_;
+  }
+  // Whether the selection colour alone stands out 3:1 from the cell; if not, a selection with the
+  // focus gets the frame too, at the edge of its fill.
+  bool FillStandsOut(const QStyleOptionViewItem& option) const {
+    Know(option);
+    return fill_stands_out_;
+  }
+  void Know(const QStyleOptionViewItem& option) const {
     const QRgb highlight = option.palette.color(QPalette::Highlight).rgb();
     const QRgb base = option.palette.color(QPalette::Base).rgb();
     if (highlight != frame_for_[0] || base != frame_for_[1]) {
       frame_for_ = {highlight, base};
       frame_ = StandingOut(highlight, base);
+      fill_stands_out_ = frame_ == highlight;
     }
-    return frame_;
   }
 
   mutable std::array<QRgb, 2> frame_for_ = {};  // opaque colours, never 0
   mutable QRgb frame_ = 0;
+  mutable bool fill_stands_out_ = true;
 };
 
 // The corner above the fixed column is drawn as a heading like the others. Qt draws its corner
