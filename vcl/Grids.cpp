@@ -77,7 +77,8 @@ class GridView final : public QTableView {
   }
 
   // A move key brings the current cell into view, also when it cannot move further: End on the
-  // price cell a click left with its text cut under the scroll bar shows all of it.
+  // price cell a click left with its text cut under the scroll bar shows all of it. Copy and
+  // Select All (Ctrl+C, Ctrl+Insert, Ctrl+A) do what the grid's menu does.
   void keyPressEvent(QKeyEvent* e) override {
     if (e == QKeySequence::Copy) {
       CopySelection();
@@ -264,7 +265,7 @@ double Contrast(QRgb a, QRgb b) {
 // smaller step. Where neither way gets there, the end that comes nearest.
 QRgb StandingOut(QRgb colour, QRgb on) {
   constexpr double kLeast = 3.0;
-  auto least = [&](QRgb c) { return Contrast(c, on); };
+  auto least = [on](QRgb c) { return Contrast(c, on); };
   auto mix = [](QRgb from, QRgb to, int step) {  // step of 255
     auto channel = [&](int f, int t) { return f + (t - f) * step / 255; };
     return qRgb(channel(qRed(from), qRed(to)), channel(qGreen(from), qGreen(to)), channel(qBlue(from), qBlue(to)));
