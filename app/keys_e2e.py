@@ -10,7 +10,8 @@ Usage: keys_e2e.py PROGRAM CASE, CASE one of:
          whole columns and rows only, and sideways only to the longest price, which the bar cuts
   copy   two records; a click on a price and Ctrl+C, then Ctrl+A and Ctrl+C: another X client reads
          the price, then both records as tab-separated lines, off the clipboard; Ctrl+V puts the
-         price into a field
+         price into a field; the menu key opens the grid's menu at the current cell, and its
+         Select All, then Ctrl+C, copies both records again
 
 Keys and clicks are xdotool's; the controls are found and the form is read over the accessibility
 bus, as a screen reader reads it, and the grid's lines on the X server's pixels. Run it with
@@ -233,6 +234,24 @@ def clipboard(s):
         d.close()
 
 
+def popups(s):
+    """(left, top, width, height) of each pop-up window the X server shows: mapped, and placed by
+    the program itself rather than a window manager, as menus are."""
+    from Xlib import X, display
+
+    d = display.Display(s.env["DISPLAY"])
+    try:
+        found = []
+        for win in d.screen().root.query_tree().children:
+            a = win.get_attributes()
+            if a.map_state == X.IsViewable and a.override_redirect:
+                g = win.get_geometry()
+                found.append((g.x, g.y, g.width, g.height))
+        return found
+    finally:
+        d.close()
+
+
 def case_copy(s):
     r = s.on_bus()
     s.push("добавить")  # the record the fields hold as the window opens: seagate, barracuda, 80, 4000
@@ -261,6 +280,21 @@ def case_copy(s):
     s.click(s.find("text", "цена"))
     s.key("ctrl+a", "ctrl+v")
     s.expect("Ctrl+V put the price into the field", lambda: r.text(r.control("text", "цена")), lambda t: t == "4000")
+    # The menu key, wherever the pointer is, opens the menu at the current cell.
+    cell = r.cells()[0][2]
+    s.click(cell["rect"])
+    s.expect("the click selected a cell", r.cells, lambda cells: cells[0][2]["selected"] and not cells[0][3]["selected"])
+    s.xdotool("mousemove", 5, 5)
+    s.key("Menu")
+    x, y, w, h = cell["rect"]
+    menu = wait_until("the grid's menu shows", lambda: [p for p in popups(s) if x <= p[0] < x + w and y <= p[1] < y + h])
+    log(f"the menu key opened a menu at {menu[0][:2]}, in the current cell at {(x, y)}")
+    s.key("Down", "Down", "Return")  # Copy, Select All
+    wait_until("the menu closes", lambda: not popups(s))
+    s.expect("Select All in the menu selected both records", r.cells,
+             lambda cells: all(c["selected"] for row in cells[:2] for c in row) and not any(c["selected"] for c in cells[2]))
+    s.key("ctrl+c")
+    s.expect("another client reads both records off the clipboard again", lambda: clipboard(s), lambda text: text == both)
     s.exit_by_button()
 
 
