@@ -1,8 +1,10 @@
 // The grid with more records than it shows, moved about by real clicks, keys and the mouse wheel:
 // it scrolls by whole rows and whole columns, the headings stay put, no cell shows cut at the left
 // edge or under the headings, and a click on a cell that is only partly in view leaves the grid
-// where it is. Measured three ways: where the column lines are on the screen's pixels, which row
-// is the first in view, and what a screen reader reads in the cells it can see whole.
+// where it is; the keys bring the current cell into view, its row whole, but sideways only when
+// its text would otherwise be cut. Measured three ways: where the column lines are on the screen's
+// pixels, which row is the first in view, and what a screen reader reads in the cells it can see
+// whole; and how much of the current cell's text shows on the pixels.
 // Registered at QT_SCALE_FACTOR 1 and 1.25.
 
 #include <QAccessible>
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -126,6 +129,35 @@ std::vector<int> WholeColumnLines() {
   return lines;
 }
 
+// How much of the current cell's text shows, in device pixels: the width of its ink where the cell
+// is on the screen (inside the ring that marks it, and inside the cells' area), and of its ink
+// drawn alone.
+struct TextShown {
+  int shown = 0, whole = 0;
+};
+
+TextShown CurrentText() {
+  QTableView* view = View();
+  const QModelIndex current = view->currentIndex();
+  const QImage shot = view->viewport()->grab().toImage();
+  const qreal dpr = shot.devicePixelRatio();
+  const QRect cell = view->visualRect(current).adjusted(2, 2, -2, -2) & view->viewport()->rect();
+  const QRect area = QRect((QPointF(cell.topLeft()) * dpr).toPoint(), (QSizeF(cell.size()) * dpr).toSize()) & shot.rect();
+  std::map<QRgb, int> seen;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) ++seen[shot.pixel(x, y) | 0xFF000000];
+  TextShown text;
+  text.whole = testing_vcl::InkOf(view->font(), current.data().toString(), dpr).width();
+  if (seen.empty()) return text;
+  const QRgb paper = std::max_element(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  QRect ink;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if ((shot.pixel(x, y) | 0xFF000000) != paper) ink |= QRect(x, y, 1, 1);
+  text.shown = ink.width();
+  return text;
+}
+
 // The centre of what shows of the cell at grid column col, row row, in the viewport.
 QPoint ShownPartOf(int col, int row) {
   QTableView* view = View();
@@ -185,6 +217,7 @@ struct ScrollCase {
   int records;
   std::function<void()> act;  // on the grid, focused, with cell (1, 1) current and the top in view
   int first_row, first_col;   // what is then the first row and column wholly in view
+  bool by_keys = false;       // act ends with a key: the current cell's row then shows whole, and its text
   friend void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -221,6 +254,16 @@ TEST_P(GridScrollTest, WholeRowsAndColumnsOnly) {
   EXPECT_EQ(after.first_row, c.first_row);
   EXPECT_EQ(after.first_col, c.first_col);
   EXPECT_EQ(after.cells, Expected(c.first_row, c.first_col, rows_in_view, cols_in_view));
+  if (c.by_keys) {
+    const QRect current = view->visualRect(view->currentIndex());
+    EXPECT_GE(current.top(), 0);
+    EXPECT_LE(current.bottom(), view->viewport()->height() - 1) << "the current cell's row is cut at the bottom";
+    // At a fractional scale a text drawn elsewhere may take a device pixel more or less.
+    const qreal dpr = view->devicePixelRatioF();
+    const TextShown text = CurrentText();
+    EXPECT_GE(text.shown, text.whole - (dpr == std::floor(dpr) ? 0 : 1))
+        << "the current cell's text is cut: " << text.shown << " of its " << text.whole << " pixels show";
+  }
   // The headings stay where they were.
   EXPECT_EQ(view->horizontalHeader()->mapTo(view, QPoint()), QPoint(2 + 81, 2));
   EXPECT_EQ(view->verticalHeader()->mapTo(view, QPoint()), QPoint(2, 2 + 25));
@@ -228,6 +271,8 @@ TEST_P(GridScrollTest, WholeRowsAndColumnsOnly) {
 
 // The last record's row, and the blank row below it: 9 rows are seen whole.
 constexpr int kLastTop10 = 12 - 9, kLastTop30 = 32 - 9;
+// The row the bottom edge cuts: 9 rows and a part show.
+constexpr int kCutRow = 10;
 
 const ScrollCase kCases[] = {
     // A click on the price column, which the scroll bar half covers, selects the cell where it is.
@@ -237,23 +282,119 @@ const ScrollCase kCases[] = {
     {"click_nudged_at_the_bar_30", 30, [] { NudgedClick(4, 1); }, 1, 1},
     {"click_nudged_at_the_bottom_30", 30, [] { NudgedClick(2, 9); }, 1, 1},
     // So does a click on the row the bottom edge cuts.
-    {"click_cut_row_30", 30, [] { Click(2, 10); }, 1, 1},
-    // The keyboard brings the price column into view, one whole column over.
-    {"end_10", 10, [] { Key(Qt::Key_End); }, 1, 2},
-    {"right_to_price_30", 30, [] { for (int i = 0; i < 3; ++i) Key(Qt::Key_Right); }, 1, 2},
-    {"end_then_home_30", 30, [] { Key(Qt::Key_End); Key(Qt::Key_Home); }, 1, 1},
-    // End on the price cell a click left half in view shows all of it.
+    {"click_cut_row_30", 30, [] { Click(2, kCutRow); }, 1, 1},
+    // A price reads whole beside the scroll bar: the keys that reach it leave firma in view.
+    {"end_10", 10, [] { Key(Qt::Key_End); }, 1, 1, true},
+    {"right_to_price_30", 30, [] { for (int i = 0; i < 3; ++i) Key(Qt::Key_Right); }, 1, 1, true},
     {"click_price_then_end_10", 10,
      [] {
        Click(4, 1);
        Key(Qt::Key_End);
      },
-     1, 2},
-    // To the bottom: the top row in view starts right under the headings.
-    {"ctrl_end_10", 10, [] { Key(Qt::Key_End, Qt::ControlModifier); }, kLastTop10, 2},
-    {"ctrl_end_30", 30, [] { Key(Qt::Key_End, Qt::ControlModifier); }, kLastTop30, 2},
-    {"down_to_bottom_10", 10, [] { for (int i = 0; i < 10; ++i) Key(Qt::Key_Down); }, kLastTop10, 1},
-    {"page_down_30", 30, [] { Key(Qt::Key_PageDown); }, 2, 1},
+     1, 1, true},
+    // The longest price, in row 2, would be cut by the scroll bar: the keys that reach it scroll
+    // one whole column over.
+    {"end_on_the_longest_price_10", 10,
+     [] {
+       Key(Qt::Key_Down);
+       Key(Qt::Key_End);
+     },
+     1, 2, true},
+    {"right_to_the_longest_price_30", 30,
+     [] {
+       Key(Qt::Key_Down);
+       for (int i = 0; i < 3; ++i) Key(Qt::Key_Right);
+     },
+     1, 2, true},
+    {"down_to_the_longest_price_10", 10,
+     [] {
+       Click(4, 1);
+       Key(Qt::Key_Down);
+     },
+     1, 2, true},
+    {"up_to_the_longest_price_10", 10,
+     [] {
+       Click(4, 3);
+       Key(Qt::Key_Up);
+     },
+     1, 2, true},
+    // End on the longest price a click left cut shows all of it.
+    {"click_longest_price_then_end_10", 10,
+     [] {
+       Click(4, 2);
+       Key(Qt::Key_End);
+     },
+     1, 2, true},
+    {"to_the_longest_price_then_home_30", 30,
+     [] {
+       Key(Qt::Key_Down);
+       Key(Qt::Key_End);
+       Key(Qt::Key_Home);
+     },
+     1, 1, true},
+    // To the bottom: the top row in view starts right under the headings; the blank row's price
+    // has no text to cut.
+    {"ctrl_end_10", 10, [] { Key(Qt::Key_End, Qt::ControlModifier); }, kLastTop10, 1, true},
+    {"ctrl_end_30", 30, [] { Key(Qt::Key_End, Qt::ControlModifier); }, kLastTop30, 1, true},
+    {"ctrl_end_then_ctrl_home_30", 30,
+     [] {
+       Key(Qt::Key_End, Qt::ControlModifier);
+       Key(Qt::Key_Home, Qt::ControlModifier);
+     },
+     1, 1, true},
+    {"down_to_bottom_10", 10, [] { for (int i = 0; i < 10; ++i) Key(Qt::Key_Down); }, kLastTop10, 1, true},
+    // The row the bottom edge cuts, reached by a key or left current by a click: every key that
+    // moves the current cell along it, or onto it, brings it whole into view.
+    {"down_to_the_cut_row_30", 30, [] { for (int i = 1; i < kCutRow; ++i) Key(Qt::Key_Down); }, 2, 1, true},
+    {"click_cut_row_then_right_30", 30,
+     [] {
+       Click(2, kCutRow);
+       Key(Qt::Key_Right);
+     },
+     2, 1, true},
+    {"click_cut_row_then_left_30", 30,
+     [] {
+       Click(2, kCutRow);
+       Key(Qt::Key_Left);
+     },
+     2, 1, true},
+    {"click_cut_row_then_ctrl_right_30", 30,
+     [] {
+       Click(2, kCutRow);
+       Key(Qt::Key_Right, Qt::ControlModifier);
+     },
+     2, 1, true},
+    {"click_cut_row_then_shift_right_30", 30,
+     [] {
+       Click(2, kCutRow);
+       Key(Qt::Key_Right, Qt::ShiftModifier);
+     },
+     2, 1, true},
+    {"click_cut_row_then_home_30", 30,
+     [] {
+       Click(2, kCutRow);
+       Key(Qt::Key_Home);
+     },
+     2, 1, true},
+    {"click_cut_row_then_end_30", 30,
+     [] {
+       Click(2, kCutRow);
+       Key(Qt::Key_End);
+     },
+     2, 1, true},
+    {"click_row_above_the_cut_row_then_down_30", 30,
+     [] {
+       Click(2, kCutRow - 1);
+       Key(Qt::Key_Down);
+     },
+     2, 1, true},
+    {"page_down_30", 30, [] { Key(Qt::Key_PageDown); }, 2, 1, true},
+    {"click_cut_row_then_page_down_30", 30,
+     [] {
+       Click(2, kCutRow);
+       Key(Qt::Key_PageDown);
+     },
+     kCutRow + 1, 1, true},
     {"wheel_to_bottom_10", 10, [] { Wheel(10); }, kLastTop10, 1},
     {"wheel_to_bottom_30", 30, [] { Wheel(20); }, kLastTop30, 1},
     {"wheel_down_one_30", 30, [] { Wheel(1); }, 4, 1},
@@ -262,7 +403,7 @@ const ScrollCase kCases[] = {
        Key(Qt::Key_End, Qt::ControlModifier);
        Click(2, kLastTop30 + 2);
      },
-     kLastTop30, 2},
+     kLastTop30, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Moves, GridScrollTest, ::testing::ValuesIn(kCases),

@@ -311,8 +311,9 @@ struct Indicator {
 };
 
 // `without` is compared at area moved by `shift`: another cell, drawn alike but without the focus.
+// With `on_area`, only the pixels of area count as touching it: what it is drawn on.
 Indicator IndicatorIn(const QImage& with, const QImage& without, QRect area, int band, int outside = 1,
-                      QPoint shift = {}) {
+                      QPoint shift = {}, bool on_area = false) {
   const qreal dpr = with.devicePixelRatio();
   auto device = [&](const QRect& r) {
     return QRect((QPointF(r.topLeft()) * dpr).toPoint(), (QSizeF(r.size()) * dpr).toSize());
@@ -330,7 +331,7 @@ Indicator IndicatorIn(const QImage& with, const QImage& without, QRect area, int
       if (!in_ring(p)) continue;
       ++found.pixels;
       for (QPoint q : {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)}) {
-        if (!with.rect().contains(q) || in_ring(q)) continue;
+        if (!with.rect().contains(q) || in_ring(q) || (on_area && !grown.contains(q))) continue;
         const double ratio = Contrast(with.pixel(p), with.pixel(q));
         if (ratio < found.least) found = {found.pixels, ratio, with.pixel(p), with.pixel(q)};
       }
@@ -411,6 +412,75 @@ TEST_P(ThemeTest, GridsFocusShowsAndItsLossToo) {
   EXPECT_GE(is.ratio, kLeast) << "the selected cell's text without the focus";
   std::cout << GetParam().name << ": a selected cell is " << Hex(was.paper) << " with the focus, " << Hex(is.paper)
             << " without\n";
+}
+
+// A selection in the grid without the focus: each selected cell stands out from the cell below
+// it, which reads alike but is not selected, by a frame all round it, at least 3:1 against the
+// cell it is drawn on. (It lies at the cell's edge, next to the grid lines and headings.)
+TEST_P(ThemeTest, GridsSelectionShowsWithoutTheFocus) {
+  Add("WD", "WD", "250", "2500");
+  Add("WD", "WD", "250", "2500");
+  auto* view = qobject_cast<QTableView*>(WidgetOf(Form1->StringGrid1));
+  const QModelIndex first = view->model()->index(0, 0), second = view->model()->index(0, 1);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(first).center());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, view->visualRect(second).center());
+  ASSERT_TRUE(view->selectionModel()->isSelected(first));
+  ASSERT_TRUE(view->selectionModel()->isSelected(second));
+  ASSERT_FALSE(view->selectionModel()->isSelected(view->model()->index(1, 0)));
+  Focus(Form1->Button1);
+  const QImage shot = Shot();
+  const QPoint origin = view->viewport()->mapTo(WindowOf(Form1), QPoint());
+  Indicator least;
+  for (const QModelIndex& cell : {first, second}) {
+    const QRect area = view->visualRect(cell).translated(origin);
+    const QPoint to_below = view->visualRect(cell.siblingAtRow(1)).topLeft() - view->visualRect(cell).topLeft();
+    const Indicator frame = IndicatorIn(shot, shot, area, 3, 0, to_below, true);
+    EXPECT_GE(frame.pixels, 2 * (area.width() + area.height())) << "column " << cell.column() + 1;
+    EXPECT_GE(frame.least, kLeastForFocus) << GetParam().name << ": a selected cell without the focus, framed "
+                                           << Hex(frame.ring) << " next to " << Hex(frame.around);
+    if (frame.least < least.least) least = frame;
+  }
+  std::cout << GetParam().name << ": a selection without the focus, the least contrast "
+            << std::round(least.least * 100) / 100 << ":1 (" << Hex(least.ring) << " next to " << Hex(least.around)
+            << ")\n";
+}
+
+// A selection in the focused grid: a selected cell that is not the current one stands out from the
+// cell below it, which reads alike but is not selected, at least 3:1 between the same pixels in
+// the two, over at least as many pixels as an outline of the cell takes: its fill, where the
+// theme's selection colour is that far from the cell's, or else an edge.
+TEST_P(ThemeTest, GridsSelectionShowsWithTheFocus) {
+  Add("WD", "WD", "250", "2500");
+  Add("WD", "WD", "250", "2500");
+  auto* view = qobject_cast<QTableView*>(WidgetOf(Form1->StringGrid1));
+  const QModelIndex first = view->model()->index(0, 0), second = view->model()->index(0, 1);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(first).center());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, view->visualRect(second).center());
+  ASSERT_EQ(view->currentIndex(), second);
+  ASSERT_TRUE(view->selectionModel()->isSelected(first));
+  ASSERT_EQ(testing_vcl::FocusWidget(), view);
+  const QImage shot = Shot();
+  const qreal dpr = shot.devicePixelRatio();
+  const QPoint origin = view->viewport()->mapTo(WindowOf(Form1), QPoint());
+  const QRect logical = view->visualRect(first).translated(origin);
+  const QRect area((QPointF(logical.topLeft()) * dpr).toPoint(), (QSizeF(logical.size()) * dpr).toSize());
+  const QPoint to_below = ((QPointF(view->visualRect(first.siblingAtRow(1)).topLeft() - view->visualRect(first).topLeft())) * dpr).toPoint();
+  int standing_out = 0;
+  double most = 1;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const double ratio = Contrast(shot.pixel(x, y), shot.pixel(QPoint(x, y) + to_below));
+      standing_out += ratio >= kLeastForFocus;
+      most = std::max(most, ratio);
+    }
+  const Ink fill = InkIn(shot, logical.adjusted(4, 4, -4, -4)), unselected = InkIn(shot, logical.adjusted(4, 4, -4, -4).translated(to_below / dpr));
+  const int outline = 2 * (area.width() + area.height());
+  EXPECT_GE(standing_out, outline) << GetParam().name << ": a selected cell, " << Hex(fill.paper) << " on "
+                                   << Hex(unselected.paper) << ", stands out 3:1 in " << standing_out << " pixels";
+  std::cout << GetParam().name << ": a selection with the focus, " << standing_out << " pixels at 3:1 or more (an outline is "
+            << outline << "); its fill " << Hex(fill.paper) << " against " << Hex(unselected.paper) << " "
+            << std::round(Contrast(fill.paper, unselected.paper) * 100) / 100 << ":1, at most "
+            << std::round(most * 100) / 100 << ":1\n";
 }
 
 // The corner above the fixed column looks like the headings beside it, with a line between them.

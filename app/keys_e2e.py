@@ -4,9 +4,14 @@
 Usage: keys_e2e.py PROGRAM CASE, CASE one of:
   enter  Tab to "добавить", Return and keypad Enter each add one record; the same keys typed into
          the fields add nothing
-  grid   ten records, so that the grid's scroll bar shows; clicks on the price column that the
-         bar half covers, one of them moving a pixel while the button is down, then End, then
-         Ctrl+End: the clicks move nothing, the keys scroll by whole columns and rows only
+  grid   ten records, so that the grid's scroll bar shows, the second with the longest price; clicks
+         on the price column that the bar half covers, one of them moving a pixel while the button
+         is down, then End, Home, Up, End and Ctrl+End: the clicks move nothing, the keys scroll by
+         whole columns and rows only, and sideways only to the longest price, which the bar cuts
+  copy   two records; a click on a price and Ctrl+C, then Ctrl+A and Ctrl+C: another X client reads
+         the price, then both records as tab-separated lines, off the clipboard; Ctrl+V puts the
+         price into a field; the menu key opens the grid's menu at the current cell, and its
+         Select All, then Ctrl+C, copies both records again
 
 Keys and clicks are xdotool's; the controls are found and the form is read over the accessibility
 bus, as a screen reader reads it, and the grid's lines on the X server's pixels. Run it with
@@ -20,6 +25,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.p
 from xsession import Failure, XSession, expect, log, main, wait_until  # noqa: E402
 
 RECORDS = 10
+LONGEST_PRICE = "-2147483648"  # the second record's: the scroll bar cuts its last pixel
 FRAME = 2  # the grid's border, inside its place
 
 
@@ -125,7 +131,7 @@ class Cells:
 def case_grid(s):
     r = s.on_bus()
     for i in range(1, RECORDS + 1):
-        s.enter("цена", str(i * 100))
+        s.enter("цена", LONGEST_PRICE if i == 2 else str(i * 100))
         s.push("добавить")
     s.expect(f"the grid lists {RECORDS} records", r.grid, lambda g: len(records(g)) == RECORDS)
     grid = Cells(s)
@@ -177,19 +183,120 @@ def case_grid(s):
     log(f"after a click nudged by a pixel: firma at x = {firma_x(cells)}, lines at {grid.lines()}")
 
     s.key("End")
-    s.expect("End scrolled one whole column over", grid.read,
+    s.expect("End on the longest price scrolled one whole column over", grid.read,
              lambda cells: firma_x(cells) == grid.left - grid.pitch and whole_cells(cells))
     if grid.lines() != grid.whole:
         raise Failure(f"after End the lines are at {grid.lines()}, expected {grid.whole}")
+    s.key("Home")
+    s.expect("Home scrolled back to firma", grid.read,
+             lambda cells: cells[1][0]["selected"] and firma_x(cells) == grid.left and whole_cells(cells))
+    # A price that reads whole beside the bar: End selects it and leaves firma in view. The key
+    # scrolls, if at all, before its cell shows selected.
+    s.key("Up", "End")
+    s.expect("End on a price that reads whole selected it", grid.read, lambda cells: cells[0][3]["selected"])
+    cells = grid.read()
+    if firma_x(cells) != grid.left or grid.lines() != grid.whole:
+        raise Failure(f"End on {cells[0][3]['text']} moved the grid: firma at x = {firma_x(cells)}, "
+                      f"lines at {grid.lines()}")
     s.key("ctrl+End")
-    s.expect("Ctrl+End shows the last rows, the top one whole under the headings", grid.read,
+    s.expect("Ctrl+End shows the last rows, the top one whole under the headings, and firma", grid.read,
              lambda cells: cells[-1][3]["selected"] and top_row(cells) == RECORDS + 1 - 9 and
-             cells[top_row(cells)][0]["y"] == grid.top and whole_cells(cells))
+             cells[top_row(cells)][0]["y"] == grid.top and firma_x(cells) == grid.left and whole_cells(cells))
     if grid.lines() != grid.whole:
         raise Failure(f"after Ctrl+End the lines are at {grid.lines()}, expected {grid.whole}")
     log(f"after End and Ctrl+End: lines at {grid.lines()}, first row in view {top_row(grid.read()) + 1}")
     s.exit_by_button()
 
 
+def clipboard(s):
+    """The text the X clipboard's owner gives another client that asks for it, or None."""
+    from Xlib import X, display
+
+    d = display.Display(s.env["DISPLAY"])
+    try:
+        window = d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        into = d.intern_atom("DQ_PASTED")
+        window.convert_selection(d.intern_atom("CLIPBOARD"), d.intern_atom("UTF8_STRING"), into, X.CurrentTime)
+        d.flush()
+
+        def answered():
+            while d.pending_events():
+                e = d.next_event()
+                if e.type == X.SelectionNotify:
+                    return e
+            return None
+
+        if wait_until("the clipboard's owner answers", answered).property == X.NONE:
+            return None
+        value = window.get_full_property(into, X.AnyPropertyType).value
+        return value.decode("utf-8") if isinstance(value, bytes) else str(value)
+    finally:
+        d.close()
+
+
+def popups(s):
+    """(left, top, width, height) of each pop-up window the X server shows: mapped, and placed by
+    the program itself rather than a window manager, as menus are."""
+    from Xlib import X, display
+
+    d = display.Display(s.env["DISPLAY"])
+    try:
+        found = []
+        for win in d.screen().root.query_tree().children:
+            a = win.get_attributes()
+            if a.map_state == X.IsViewable and a.override_redirect:
+                g = win.get_geometry()
+                found.append((g.x, g.y, g.width, g.height))
+        return found
+    finally:
+        d.close()
+
+
+def case_copy(s):
+    r = s.on_bus()
+    s.push("добавить")  # the record the fields hold as the window opens: seagate, barracuda, 80, 4000
+    s.enter("фирма", "WD")
+    s.enter("цена", "2500")
+    s.push("добавить")
+    s.expect("the grid lists 2 records", r.grid, lambda g: len(records(g)) == 2)
+    s.click(r.cells()[0][3]["rect"])
+    s.expect("the click selected the first price", r.cells, lambda cells: cells[0][3]["selected"])
+    s.key("ctrl+c")
+    s.expect("another client reads the price off the clipboard", lambda: clipboard(s), lambda text: text == "4000")
+    s.key("ctrl+a")
+    s.expect("Ctrl+A selected both records and not the blank row", r.cells,
+             lambda cells: all(c["selected"] for row in cells[:2] for c in row) and
+             not any(c["selected"] for c in cells[2]))
+    s.key("ctrl+c")
+    both = "seagate\tbarracuda\t80\t4000\nWD\tbarracuda\t80\t2500"
+    s.expect("another client reads both records off the clipboard", lambda: clipboard(s), lambda text: text == both)
+    log(f"copied: {both!r}")
+    # Back to the price alone (the current cell stayed there), and into the record's price field.
+    s.key("Down", "Up")
+    s.expect("Down and Up selected the first price alone", r.cells,
+             lambda cells: cells[0][3]["selected"] and not cells[1][3]["selected"])
+    s.key("ctrl+c")
+    s.expect("the clipboard holds the price", lambda: clipboard(s), lambda text: text == "4000")
+    s.click(s.find("text", "цена"))
+    s.key("ctrl+a", "ctrl+v")
+    s.expect("Ctrl+V put the price into the field", lambda: r.text(r.control("text", "цена")), lambda t: t == "4000")
+    # The menu key, wherever the pointer is, opens the menu at the current cell.
+    cell = r.cells()[0][2]
+    s.click(cell["rect"])
+    s.expect("the click selected a cell", r.cells, lambda cells: cells[0][2]["selected"] and not cells[0][3]["selected"])
+    s.xdotool("mousemove", 5, 5)
+    s.key("Menu")
+    x, y, w, h = cell["rect"]
+    menu = wait_until("the grid's menu shows", lambda: [p for p in popups(s) if x <= p[0] < x + w and y <= p[1] < y + h])
+    log(f"the menu key opened a menu at {menu[0][:2]}, in the current cell at {(x, y)}")
+    s.key("Down", "Down", "Return")  # Copy, Select All
+    wait_until("the menu closes", lambda: not popups(s))
+    s.expect("Select All in the menu selected both records", r.cells,
+             lambda cells: all(c["selected"] for row in cells[:2] for c in row) and not any(c["selected"] for c in cells[2]))
+    s.key("ctrl+c")
+    s.expect("another client reads both records off the clipboard again", lambda: clipboard(s), lambda text: text == both)
+    s.exit_by_button()
+
+
 if __name__ == "__main__":
-    sys.exit(main({"enter": case_enter, "grid": case_grid}, Session))
+    sys.exit(main({"enter": case_enter, "grid": case_grid, "copy": case_copy}, Session))

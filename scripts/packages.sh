@@ -29,6 +29,7 @@ TEST_PACKAGES=(
   lintian man-db mandoc  # desktop/: Debian's checks of the .deb; the manual page rendered, read by man, linted
   qt6-gtk-platformtheme qt6ct  # app/theme_e2e.py: the window under GNOME's Adwaita:dark and qt6ct's darker palette
   python3-png  # app/theme_e2e.py: the pixels it measured, written as PNG files to be looked at
+  qt6-translations-l10n  # Unit1/GridCopy_test.cpp: the grid's menu in Russian, by Qt's own catalogue
   openbox  # desktop/desktop_e2e.py: the window framed by a real window manager
   weston qt6-wayland  # desktop/desktop_e2e.py: the program as a native client of a Wayland compositor
 )

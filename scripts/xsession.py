@@ -484,7 +484,7 @@ class XSession(Session):
         text, typed key by key into it."""
         self.click(self.find("text", name))
         self.xdotool("key", "ctrl+a")
-        self.xdotool("type", "--delay", "12", text)
+        self.xdotool("type", "--delay", "12", "--", text)  # "--": a text may begin with "-"
 
     def bind_letters(self, texts):
         """Puts the Cyrillic letters of texts on spare keys before the program starts.

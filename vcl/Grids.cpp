@@ -1,12 +1,24 @@
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "GridModel.h"
 #include "native.h"
@@ -39,12 +51,19 @@ void Outline(QPainter& p, const QRect& rect, int width, const QColor& colour) {
 // end, which cuts the top row in half; that is undone here. A mouse click on a cell that is only
 // partly in view selects it where it is: only the keyboard scrolls a cell into view. (The toolkit
 // scrolls a clicked cell into view from a timer, once the time for a double click has passed.)
+// The keyboard brings the current cell's row wholly into view, but scrolls sideways only when the
+// cell's text would otherwise be cut: a price that reads whole beside the scroll bar leaves the
+// firm in view.
 class GridView final : public QTableView {
  public:
   using QTableView::QTableView;
 
   void scrollTo(const QModelIndex& index, ScrollHint hint) override {
-    if (mouse_ == 0) QTableView::scrollTo(index, hint);
+    if (mouse_ != 0) return;
+    const bool readable = TextInView(index);
+    const int h = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (readable) horizontalScrollBar()->setValue(h);
   }
 
  protected:
@@ -57,9 +76,20 @@ class GridView final : public QTableView {
     to_whole_sections();
   }
 
-  // A move key brings the current cell wholly into view, also when it cannot move further: End on
-  // the price cell a click left half under the scroll bar shows all of it.
+  // A move key brings the current cell into view, also when it cannot move further: End on the
+  // price cell a click left with its text cut under the scroll bar shows all of it. Copy and
+  // Select All (Ctrl+C, Ctrl+Insert, Ctrl+A) do what the grid's menu does.
   void keyPressEvent(QKeyEvent* e) override {
+    if (e == QKeySequence::Copy) {
+      CopySelection();
+      e->accept();
+      return;
+    }
+    if (e == QKeySequence::SelectAll) {
+      SelectRecords();
+      e->accept();
+      return;
+    }
     QTableView::keyPressEvent(e);
     switch (e->key()) {
       case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
@@ -91,12 +121,107 @@ class GridView final : public QTableView {
     viewport()->update();
   }
 
+  // The grid's menu: Copy and Select All, as the keys do, in Qt's own words, which Qt's
+  // translations give in the user's language. By the keyboard it opens at the current cell.
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    if (menu_ == nullptr) {
+      menu_ = new QMenu(this);
+      copy_ = menu_->addAction(QString(), this, [this] { CopySelection(); });
+      select_all_ = menu_->addAction(QString(), this, [this] { SelectRecords(); });
+    }
+    // As the toolkit's fields name them in their menus, and with the same keys.
+    const bool keys = QGuiApplication::styleHints()->showShortcutsInContextMenus();
+    auto with_key = [keys](const QString& text, QKeySequence::StandardKey key) {
+      return keys ? text + QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText) : text;
+    };
+    copy_->setText(with_key(QCoreApplication::translate("QLineEdit", "&Copy"), QKeySequence::Copy));
+    select_all_->setText(with_key(QCoreApplication::translate("QLineEdit", "Select All"), QKeySequence::SelectAll));
+    copy_->setEnabled(selectionModel()->hasSelection() || currentIndex().isValid());
+    select_all_->setEnabled(LastRecord() >= 0);
+    QPoint at = e->globalPos();
+    if (e->reason() == QContextMenuEvent::Keyboard && currentIndex().isValid())
+      at = viewport()->mapToGlobal((visualRect(currentIndex()) & viewport()->rect()).center());
+    menu_->popup(at);
+    e->accept();
+  }
+
  private:
   template <class F>
   void by_mouse(F f) {
     ++mouse_;
     f();
     --mouse_;
+  }
+
+  // Whether the cell starts in view and its text ends in it, where the style draws it: inset by
+  // the focus frame's margin and a pixel, and no further than the cell, where it is elided.
+  bool TextInView(const QModelIndex& index) const {
+    const QRect cell = visualRect(index);
+    if (cell.left() < 0) return false;
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    qreal end = cell.left() + margin;
+    if (!text.isEmpty()) {
+      const QFontMetricsF metrics(font());
+      // Ink past the last advance, as a glyph with a negative right bearing has.
+      end += metrics.horizontalAdvance(text) - std::min<qreal>(0, metrics.rightBearing(text.back()));
+      end = std::min<qreal>(end, cell.right() + 1 - margin);
+    }
+    return end <= viewport()->width();
+  }
+
+  // Ctrl+C: the selected block as tab-separated lines, a line a row from the top, the cells of a
+  // row from the left with a tab between them. A blank cell gives nothing between its tabs; no
+  // line ends in a line break, so that one cell pastes into a field as it stands. The headings and
+  // the fixed column are never selected, so never copied. With nothing selected, the current cell.
+  void CopySelection() {
+    QModelIndex top_left = currentIndex(), bottom_right = currentIndex();
+    const QItemSelection selection = selectionModel()->selection();
+    if (!selection.isEmpty()) {
+      // One block, as the grid selects: the ranges' bounds.
+      int top = selection.first().top(), bottom = selection.first().bottom();
+      int left = selection.first().left(), right = selection.first().right();
+      for (const QItemSelectionRange& range : selection) {
+        top = std::min(top, range.top());
+        bottom = std::max(bottom, range.bottom());
+        left = std::min(left, range.left());
+        right = std::max(right, range.right());
+      }
+      top_left = model()->index(top, left);
+      bottom_right = model()->index(bottom, right);
+    }
+    if (!top_left.isValid() || !bottom_right.isValid()) return;
+    QString text;
+    for (int row = top_left.row(); row <= bottom_right.row(); ++row) {
+      if (row > top_left.row()) text += QLatin1Char('\n');
+      for (int col = top_left.column(); col <= bottom_right.column(); ++col) {
+        if (col > top_left.column()) text += QLatin1Char('\t');
+        text += model()->index(row, col).data(Qt::DisplayRole).toString();
+      }
+    }
+    QGuiApplication::clipboard()->setText(text);
+  }
+
+  // Ctrl+A: the records, every row down to the last with any text. The blank rows below it (a
+  // listing keeps one ready for the next record) hold nothing to copy; with no text at all,
+  // nothing is selected. The current cell stays where it is.
+  void SelectRecords() {
+    const int last = LastRecord();
+    if (last < 0) {
+      selectionModel()->clearSelection();
+      return;
+    }
+    const QItemSelection all(model()->index(0, 0), model()->index(last, model()->columnCount() - 1));
+    selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
+  }
+
+  // The last row with text in any cell, or -1; read from the bottom, where the blank rows are.
+  int LastRecord() const {
+    int row = model()->rowCount() - 1;
+    for (; row >= 0; --row)
+      for (int col = 0; col < model()->columnCount(); ++col)
+        if (!model()->index(row, col).data(Qt::DisplayRole).toString().isEmpty()) return row;
+    return row;
   }
 
   // Each header's offset is where the section the scroll bar stands at begins.
@@ -117,13 +242,54 @@ class GridView final : public QTableView {
   }
 
   int mouse_ = 0;  // mouse events or the view's timers being handled
+  QMenu* menu_ = nullptr;  // made at its first use, a child of the view
+  QAction* copy_ = nullptr;
+  QAction* select_all_ = nullptr;
 };
+
+// WCAG 2's contrast of two colours: from 1 (the same luminance) to 21 (black and white).
+double Contrast(QRgb a, QRgb b) {
+  auto luminance = [](QRgb c) {
+    auto linear = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// colour, moved toward black or toward white only as far as it takes to stand out at least 3:1
+// (WCAG 2.1's least for the parts of a control) from what it is drawn on; the way that takes the
+// smaller step. Where neither way gets there, the end that comes nearest.
+QRgb StandingOut(QRgb colour, QRgb on) {
+  constexpr double kLeast = 3.0;
+  auto least = [on](QRgb c) { return Contrast(c, on); };
+  auto mix = [](QRgb from, QRgb to, int step) {  // step of 255
+    auto channel = [&](int f, int t) { return f + (t - f) * step / 255; };
+    return qRgb(channel(qRed(from), qRed(to)), channel(qGreen(from), qGreen(to)), channel(qBlue(from), qBlue(to)));
+  };
+  QRgb best = least(qRgb(0, 0, 0)) >= least(qRgb(255, 255, 255)) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+  int best_step = 256;
+  for (QRgb end : {qRgb(0, 0, 0), qRgb(255, 255, 255)})
+    for (int step = 0; step < best_step; ++step)
+      if (least(mix(colour, end, step)) >= kLeast) {
+        best = mix(colour, end, step);
+        best_step = step;
+        break;
+      }
+  return best;
+}
 
 // How a cell is drawn. The current cell of a focused grid gets a ring in the colour of its own
 // text, one pixel in from the grid lines and one pixel clear of the text, so that the cell's own
 // background frames it on both sides: it stands out as much as the cell's text does, under any
 // palette. A selection in a grid without the focus is the cell as unselected, framed in the
-// selection colour: still seen, and plainly not where the keys go.
+// selection colour: still seen, and plainly not where the keys go. Where the palette's selection
+// colour does not stand out 3:1 from the cell (qt6ct's darker and airy schemes), the frame takes
+// it lightened or darkened until it does, and a selection with the focus, filled in the theme's
+// colour as its text needs, has that frame at its edge as well.
 class CellDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -141,12 +307,38 @@ class CellDelegate final : public QStyledItemDelegate {
     }
     QStyledItemDelegate::paint(painter, o, index);
     const QRect inside = option.rect.adjusted(1, 1, -1, -1);
-    if (selected && !focused) {
-      Outline(*painter, option.rect, 2, option.palette.color(QPalette::Highlight));
-    } else if (current && focused) {
+    if (selected && (!focused || !FillStandsOut(option)))
+      Outline(*painter, option.rect, 2, QColor(FrameColour(option)));
+    if (current && focused)
       Outline(*painter, inside, 1, option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+  }
+
+ private:
+  // The frame of a selected cell, for the colours option paints with; the last ones worked out are
+  // kept, as every cell of a paint asks for the same.
+  QRgb FrameColour(const QStyleOptionViewItem& option) const {
+    Know(option);
+    return frame_;
+  }
+  // Whether the selection colour alone stands out 3:1 from the cell; if not, a selection with the
+  // focus gets the frame too, at the edge of its fill.
+  bool FillStandsOut(const QStyleOptionViewItem& option) const {
+    Know(option);
+    return fill_stands_out_;
+  }
+  void Know(const QStyleOptionViewItem& option) const {
+    const QRgb highlight = option.palette.color(QPalette::Highlight).rgb();
+    const QRgb base = option.palette.color(QPalette::Base).rgb();
+    if (highlight != frame_for_[0] || base != frame_for_[1]) {
+      frame_for_ = {highlight, base};
+      frame_ = StandingOut(highlight, base);
+      fill_stands_out_ = frame_ == highlight;
     }
   }
+
+  mutable std::array<QRgb, 2> frame_for_ = {};  // opaque colours, never 0
+  mutable QRgb frame_ = 0;
+  mutable bool fill_stands_out_ = true;
 };
 
 // The corner above the fixed column is drawn as a heading like the others. Qt draws its corner
