@@ -6,7 +6,9 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -139,24 +141,18 @@ Char char_at(std::string_view text, std::size_t i) {
   return {n, cp, true};
 }
 
-std::string hex(unsigned value, int digits) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out(static_cast<std::size_t>(digits), '0');
-  for (int d = digits - 1; d >= 0; --d, value >>= 4) out[static_cast<std::size_t>(d)] = kDigits[value & 0xF];
-  return out;
-}
-
 // The character c of text at byte i, the position-th (from 1), as a message names it: quoted,
 // unless it is a control character, with its code point, since a mark or an invisible character
 // does not show by itself; a byte that starts no character as that byte.
 std::string which(std::string_view text, std::size_t i, const Char& c, std::size_t position) {
-  std::string shown;
+  char code[16];
   if (!c.valid)
-    shown = "(bajt 0x" + hex(static_cast<unsigned char>(text[i]), 2) + ")";
+    std::snprintf(code, sizeof code, "(bajt 0x%02X)", static_cast<unsigned char>(text[i]));
   else
-    shown = (c.code < 0x20 || c.code == 0x7F ? std::string() : "«" + std::string(text.substr(i, c.size)) + "» ") +
-            "(U+" + hex(c.code, c.code > 0xFFFF ? 5 : 4) + ")";
-  return shown + " na " + std::to_string(position) + "-m meste";
+    std::snprintf(code, sizeof code, "(U+%04X)", static_cast<unsigned>(c.code));
+  const bool quoted = c.valid && c.code >= 0x20 && c.code != 0x7F;
+  return (quoted ? "«" + std::string(text.substr(i, c.size)) + "» " : std::string()) + code + " na " +
+         std::to_string(position) + "-m meste";
 }
 
 }  // namespace
