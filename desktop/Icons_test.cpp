@@ -18,11 +18,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "TestPlatform.h"
 
 namespace {
 
@@ -185,12 +185,7 @@ int Write(const QString& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Set here, not by CTest: test discovery runs the binary without CTest's environment.
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-    std::string dir = (std::filesystem::temp_directory_path() / "dq-test-XXXXXX").string();
-    if (mkdtemp(dir.data()) != nullptr) setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-  }
+  testing_vcl::UseOffscreenPlatform();
   ::testing::InitGoogleTest(&argc, argv);
   QGuiApplication app(argc, argv);
   if (argc == 3 && std::strcmp(argv[1], "--write") == 0) return Write(QString::fromLocal8Bit(argv[2]));
