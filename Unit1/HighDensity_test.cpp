@@ -12,15 +12,17 @@
 
 #include <cstdlib>
 #include <string>
-#include <vector>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "Unit1_test_support.h"
 
 namespace {
 
+using testing_vcl::InkIn;
 using testing_vcl::InkOf;
+using testing_vcl::Shown;
 using testing_vcl::WidgetOf;
 
 double ScaleFactor() {
@@ -158,16 +160,7 @@ QRect InkUncut(const QLabel* label, qreal dpr) {
   p.setPen(Qt::black);
   p.drawText(QRect(at, size), Qt::AlignLeft | Qt::AlignTop, label->text());
   p.end();
-  QRect ink;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (qAlpha(image.pixel(x, y)) != 0) ink |= QRect(x, y, 1, 1);
-  return ink;
-}
-
-std::string Shown(const QRect& r) {
-  return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at (" + std::to_string(r.left()) + ", " +
-         std::to_string(r.top()) + ")";
+  return InkIn(image);
 }
 
 // Every caption as the window shows it, the designed ones and those a search and an emptied queue

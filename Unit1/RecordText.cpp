@@ -6,7 +6,9 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -112,51 +114,22 @@ std::size_t utf8_chars(std::string_view text) {
   return n;
 }
 
-// One character of a text: its UTF-8 bytes and code point, or a byte that starts none.
-struct Char {
-  std::size_t size;  // bytes
-  char32_t code;     // when valid
-  bool valid;
-};
+// Whether c is a control character, which no field holds.
+bool control(const TUtf8Char& c) { return c.Size == 1 && (c.Code < 0x20 || c.Code == 0x7F); }
 
-Char char_at(std::string_view text, std::size_t i) {
-  const auto b = static_cast<unsigned char>(text[i]);
-  if (b < 0x80) return {1, b, true};
-  std::size_t n;
-  char32_t min;
-  if (b >= 0xC2 && b <= 0xDF) { n = 2; min = 0x80; }
-  else if (b >= 0xE0 && b <= 0xEF) { n = 3; min = 0x800; }
-  else if (b >= 0xF0 && b <= 0xF4) { n = 4; min = 0x10000; }
-  else return {1, 0, false};
-  if (i + n > text.size()) return {1, 0, false};
-  char32_t cp = b & (0xFFu >> (n + 1));
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto c = static_cast<unsigned char>(text[i + k]);
-    if ((c & 0xC0) != 0x80) return {1, 0, false};
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {1, 0, false};
-  return {n, cp, true};
-}
-
-std::string hex(unsigned value, int digits) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out(static_cast<std::size_t>(digits), '0');
-  for (int d = digits - 1; d >= 0; --d, value >>= 4) out[static_cast<std::size_t>(d)] = kDigits[value & 0xF];
-  return out;
-}
-
-// The character c of text at byte i, the position-th (from 1), as a message names it: quoted,
+// The character of text at byte i, the position-th (from 1), as a message names it: quoted,
 // unless it is a control character, with its code point, since a mark or an invisible character
 // does not show by itself; a byte that starts no character as that byte.
-std::string which(std::string_view text, std::size_t i, const Char& c, std::size_t position) {
-  std::string shown;
-  if (!c.valid)
-    shown = "(bajt 0x" + hex(static_cast<unsigned char>(text[i]), 2) + ")";
+std::string which(std::string_view text, std::size_t i, std::size_t position) {
+  const TUtf8Char c = Utf8CharAt(text, i);
+  char code[16];
+  if (c.Size == 0)
+    std::snprintf(code, sizeof code, "(bajt 0x%02X)", static_cast<unsigned char>(text[i]));
   else
-    shown = (c.code < 0x20 || c.code == 0x7F ? std::string() : "«" + std::string(text.substr(i, c.size)) + "» ") +
-            "(U+" + hex(c.code, c.code > 0xFFFF ? 5 : 4) + ")";
-  return shown + " na " + std::to_string(position) + "-m meste";
+    std::snprintf(code, sizeof code, "(U+%04X)", static_cast<unsigned>(c.Code));
+  const bool quoted = c.Size != 0 && !control(c);
+  return (quoted ? "«" + std::string(text.substr(i, c.Size)) + "» " : std::string()) + code + " na " +
+         std::to_string(position) + "-m meste";
 }
 
 }  // namespace
@@ -168,10 +141,9 @@ void StrToField(char (&field)[kFieldChars + 1], const AnsiString& text, const ch
   // and a character is named where it stands among the letters as typed.
   const AnsiString letters = NormalizeNFC(text);
   for (std::size_t i = 0, position = 1; i < letters.size(); ++position) {
-    const Char c = char_at(letters, i);
-    if (c.valid && (c.code < 0x20 || c.code == 0x7F))
-      throw Exception(field_name + "nedopustimyj upravlyayushchij simvol " + which(letters, i, c, position));
-    i += c.size;
+    const TUtf8Char c = Utf8CharAt(letters, i);
+    if (control(c)) throw Exception(field_name + "nedopustimyj upravlyayushchij simvol " + which(letters, i, position));
+    i += c.Size != 0 ? c.Size : 1;  // a byte that starts no character counts as one
   }
   const std::size_t chars = utf8_chars(letters);
   if (chars > kFieldChars) throw Exception(field_name + "ne bolee 9 simvolov");
@@ -183,14 +155,14 @@ void StrToField(char (&field)[kFieldChars + 1], const AnsiString& text, const ch
     // The first character that has no byte of its own is the one named.
     std::size_t i = 0, position = 1;
     for (; i < letters.size(); ++position) {
-      const Char c = char_at(letters, i);
+      const TUtf8Char c = Utf8CharAt(letters, i);
       char one[8];
-      if (!c.valid || !encoder.convert(std::string_view(letters).substr(i, c.size), one, sizeof one, written) ||
+      if (c.Size == 0 || !encoder.convert(std::string_view(letters).substr(i, c.Size), one, sizeof one, written) ||
           written != 1)
         break;
-      i += c.size;
+      i += c.Size;
     }
-    const std::string bad = i < letters.size() ? " " + which(letters, i, char_at(letters, i), position) : "";
+    const std::string bad = i < letters.size() ? " " + which(letters, i, position) : "";
     throw Exception(field_name + "nedopustimyj simvol" + bad +
                     ", mozhno tolko russkie i latinskie bukvy, cifry i znaki");
   }

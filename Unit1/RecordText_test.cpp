@@ -174,6 +174,8 @@ TEST(StrToField, RefusalNamesTheCharacterThatCannotBeStored) {
       {"decomposed_before", "Ча" "и" BREVE "üк", "marka: nedopustimyj simvol «ü» (U+00FC) na 4-m meste" + rest},
       {"mark_without_letter", "и" ACUTE, "marka: nedopustimyj simvol «" ACUTE "» (U+0301) na 2-m meste" + rest},
       {"emoji", "disk\xF0\x9F\x92\xBE", "marka: nedopustimyj simvol «\xF0\x9F\x92\xBE» (U+1F4BE) na 5-m meste" + rest},
+      // Six hex digits where it takes them.
+      {"plane_16", "a\xF4\x80\x80\x80", "marka: nedopustimyj simvol «\xF4\x80\x80\x80» (U+100000) na 2-m meste" + rest},
       {"byte_order_mark", "\xEF\xBB\xBFWD", "marka: nedopustimyj simvol «\xEF\xBB\xBF» (U+FEFF) na 1-m meste" + rest},
       // What iconv drops without a word is named too.
       {"tag_character", "WD\xF3\xA0\x81\x81",

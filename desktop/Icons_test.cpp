@@ -18,28 +18,27 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "TestPlatform.h"
+
 namespace {
 
-// DQ_ICON_SVG, DQ_ICON_DIR, DQ_ICON_NAME: the files desktop/ installs; DQ_ICON_SIZES: the sizes
-// it installs them at, as "16,24,...", from desktop/CMakeLists.txt.
-std::vector<int> Sizes() {
+// The sizes of a list such as "16,24,...".
+std::vector<int> SizesIn(const char* list) {
   std::vector<int> sizes;
-  for (const QString& size : QStringLiteral(DQ_ICON_SIZES).split(u',')) sizes.push_back(size.toInt());
+  for (const QString& size : QString::fromLatin1(list).split(u',')) sizes.push_back(size.toInt());
   return sizes;
 }
 
+// DQ_ICON_SVG, DQ_ICON_DIR, DQ_ICON_NAME: the files desktop/ installs; DQ_ICON_SIZES: the sizes
+// it installs them at, from desktop/CMakeLists.txt.
+std::vector<int> Sizes() { return SizesIn(DQ_ICON_SIZES); }
+
 // The sizes of them the program's windows show, from DQ_WINDOW_ICON_SIZES.
-std::vector<int> WindowSizes() {
-  std::vector<int> sizes;
-  for (const QString& size : QStringLiteral(DQ_WINDOW_ICON_SIZES).split(u',')) sizes.push_back(size.toInt());
-  return sizes;
-}
+std::vector<int> WindowSizes() { return SizesIn(DQ_WINDOW_ICON_SIZES); }
 
 QString PngPath(const QString& dir, int size) {
   return QStringLiteral("%1/%2x%2/apps/%3.png").arg(dir).arg(size).arg(QStringLiteral(DQ_ICON_NAME));
@@ -185,12 +184,7 @@ int Write(const QString& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Set here, not by CTest: test discovery runs the binary without CTest's environment.
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-    std::string dir = (std::filesystem::temp_directory_path() / "dq-test-XXXXXX").string();
-    if (mkdtemp(dir.data()) != nullptr) setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-  }
+  testing_vcl::UseOffscreenPlatform();
   ::testing::InitGoogleTest(&argc, argv);
   QGuiApplication app(argc, argv);
   if (argc == 3 && std::strcmp(argv[1], "--write") == 0) return Write(QString::fromLocal8Bit(argv[2]));

@@ -227,9 +227,9 @@ void start_messages(QtMsgType type, const QMessageLogContext& context, const QSt
 
 }  // namespace
 
-void vcl::internal::InstallMessageFilter(bool starting) {
+void vcl::internal::InstallMessageFilter() {
   held.clear();
-  outer_handler = qInstallMessageHandler(starting ? start_messages : without_toolkit_notes);
+  outer_handler = qInstallMessageHandler(start_messages);
 }
 
 void vcl::internal::ToolkitStarted() {
@@ -325,7 +325,7 @@ void TApplication::Initialize() {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
       throw Exception("Не найден дисплей: запустите программу в графическом сеансе (переменная DISPLAY не задана).");
-    vcl::internal::InstallMessageFilter(true);
+    vcl::internal::InstallMessageFilter();
     thread_local OwnToolkit toolkit;
     (void)toolkit;
     vcl::internal::ToolkitStarted();

@@ -677,7 +677,8 @@ const std::vector<Said> kNews = {
 };
 
 TEST_F(MessageFilterTest, HidesItsTwoNotesAndPassesEverythingElseOnAsItCame) {
-  vcl::internal::InstallMessageFilter(false);
+  vcl::internal::InstallMessageFilter();
+  vcl::internal::ToolkitStarted();
   std::vector<Said> expected;
   for (const Said& s : kNews) expected.push_back(s);
   for (const Said& s : kNotConnected) expected.push_back(s);  // only a start holds them back
@@ -690,7 +691,7 @@ TEST_F(MessageFilterTest, HidesItsTwoNotesAndPassesEverythingElseOnAsItCame) {
 }
 
 TEST_F(MessageFilterTest, WhileStartingHoldsBackOnlyTheNotesOfAWindowSystemThatDoesNotAnswer) {
-  vcl::internal::InstallMessageFilter(true);
+  vcl::internal::InstallMessageFilter();
   for (const Said& s : kNotConnected) Say(s);
   Say(kLocaleSwitched);
   for (const Said& s : kNews) Say(s);

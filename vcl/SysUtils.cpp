@@ -17,27 +17,6 @@ namespace {
 
 constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// Length of the UTF-8 sequence that starts at s[i], or 0 when it is not a valid one.
-std::size_t utf8_length(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  std::size_t n;
-  unsigned min;
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) { n = 2; min = 0x80; }
-  else if (b >= 0xE0 && b <= 0xEF) { n = 3; min = 0x800; }
-  else if (b >= 0xF0 && b <= 0xF4) { n = 4; min = 0x10000; }
-  else return 0;
-  if (i + n > s.size()) return 0;
-  unsigned cp = b & (0xFF >> (n + 1));
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
-
 // The text as it can be quoted in a message: control characters and broken bytes escaped, and
 // cut after a few dozen characters so that a pasted page does not fill the screen.
 std::string quotable(std::string_view text) {
@@ -50,7 +29,7 @@ std::string quotable(std::string_view text) {
       break;
     }
     const auto b = static_cast<unsigned char>(text[i]);
-    std::size_t n = utf8_length(text, i);
+    std::size_t n = Utf8CharAt(text, i).Size;
     if (n == 1 && b >= 0x20 && b != 0x7F) {
       out += text[i];
     } else if (n > 1) {
@@ -98,6 +77,26 @@ AnsiString convert_message(const EConvertError& error, const AnsiString& field) 
 [[noreturn]] void refuse(EConvertError::TKind kind, const AnsiString& text) { throw EConvertError(kind, text); }
 
 }  // namespace
+
+TUtf8Char Utf8CharAt(std::string_view text, std::size_t i) {
+  const auto b = static_cast<unsigned char>(text[i]);
+  if (b < 0x80) return {1, b};
+  std::size_t n;
+  char32_t min;
+  if (b >= 0xC2 && b <= 0xDF) { n = 2; min = 0x80; }
+  else if (b >= 0xE0 && b <= 0xEF) { n = 3; min = 0x800; }
+  else if (b >= 0xF0 && b <= 0xF4) { n = 4; min = 0x10000; }
+  else return {0, 0};
+  if (i + n > text.size()) return {0, 0};
+  char32_t cp = b & (0xFFu >> (n + 1));
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto c = static_cast<unsigned char>(text[i + k]);
+    if ((c & 0xC0) != 0x80) return {0, 0};
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
+  return {n, cp};
+}
 
 // A listing spells two numbers a record: the digits go two at a time from a table, back to front,
 // into a length worked out first.

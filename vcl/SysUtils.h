@@ -1,5 +1,5 @@
 #pragma once
-// Text, numbers and the one exception class of the layer.
+// Text, numbers and the exceptions of the layer.
 
 #include <cstddef>
 #include <cstdint>
@@ -69,6 +69,15 @@ class EConvertError : public Exception {
 
 // value in plain decimal, with a leading minus sign when negative.
 ShortText IntToStr(int value);
+
+// The character of UTF-8 text that starts at byte i (i < text.size()): its length in bytes and its
+// code point. Length 0 when none starts there: a byte that begins no sequence, a sequence cut
+// short or overlong, a surrogate, a code point above U+10FFFF.
+struct TUtf8Char {
+  std::size_t Size;
+  char32_t Code;  // when Size > 0
+};
+TUtf8Char Utf8CharAt(std::string_view text, std::size_t i);
 
 // text in Unicode's normalisation form C: a letter followed by combining marks becomes the one
 // character Unicode has for them, where it has one (и and U+0306 become й, е and U+0308 become ё);

@@ -55,9 +55,6 @@ void PressKey(int qt_key) {
 
 QWidget* FocusWidget() { return QApplication::focusWidget(); }
 
-namespace {
-
-// The bounding box of the pixels of image that are not transparent.
 QRect InkIn(const QImage& image) {
   QRect ink;
   for (int y = 0; y < image.height(); ++y) {
@@ -72,8 +69,6 @@ std::string Shown(const QRect& r) {
   return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at (" + std::to_string(r.left()) + ", " +
          std::to_string(r.top()) + ")";
 }
-
-}  // namespace
 
 QRect InkOf(const QFont& font, const QString& text, qreal dpr) {
   const QFontMetrics metrics(font);

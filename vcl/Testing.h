@@ -17,6 +17,7 @@
 #include "Forms.h"
 
 class QFont;
+class QImage;
 class QWidget;
 
 // GoogleTest prints a QString as readable text.
@@ -41,6 +42,11 @@ QWidget* FocusWidget();
 // pixel, in device pixels; measured on the pixels, so that no font metric can hide an overhang.
 // Empty when the text draws nothing.
 QRect InkOf(const QFont& font, const QString& text, qreal dpr);
+// The bounding box of the pixels of image (32-bit ARGB, premultiplied or not) that are not
+// transparent.
+QRect InkIn(const QImage& image);
+// A rectangle as a message shows it: "WxH at (X, Y)".
+std::string Shown(const QRect& r);
 // Whether the label is the size of the ink its caption draws: the label draws all of that ink,
 // nothing of it cut off, and has at most two pixels to spare right of it and at most four tenths
 // of its font's pixel size below it (room for a descender the caption may not have).

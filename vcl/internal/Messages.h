@@ -6,13 +6,14 @@
 namespace vcl::internal {
 
 // From now on, passes what the toolkit says on to the message handler in place now, but for the
-// notes that tell the program's user nothing (see Forms.cpp). Starting: also holds back the notes
-// Qt gives when no window system answers, which the program's own message says better; should
-// the start fail, they are dropped with it. The program installs it as it starts the toolkit.
-void InstallMessageFilter(bool starting);
+// notes that tell the program's user nothing (see Forms.cpp); until ToolkitStarted, also holds
+// back the notes Qt gives when no window system answers, which the program's own message says
+// better: should the start fail, they are dropped with it. The program installs it as it starts
+// the toolkit.
+void InstallMessageFilter();
 
 // The toolkit has started: passes on what was held back, in the order it came, and goes on
-// filtering as InstallMessageFilter(false) does.
+// filtering without holding anything back.
 void ToolkitStarted();
 
 }  // namespace vcl::internal
