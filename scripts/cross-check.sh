@@ -2,7 +2,7 @@
 # Builds and tests the project for another machine architecture, in a throwaway Debian 12 root,
 # so that this machine's packages stay as they are.
 #
-# Usage, as root:  scripts/cross-check.sh i386|s390x ...
+# Usage, as root:  scripts/cross-check.sh i386|s390x|armhf ...
 #   i386   32-bit: the whole suite that needs no root, as ./test.sh runs it (the normal and the
 #          AddressSanitizer build, then the fuzzers), in an i386 root with Debian's i386 packages,
 #          run natively (an amd64 kernel runs i386 programs) by a user without root. The tests that
@@ -10,6 +10,7 @@
 #   s390x  64-bit big-endian: the parts without widgets (-DDQ_WIDGETS=OFF: the queue, the
 #          conversions, the record's text fields), built by Debian's cross compiler in an amd64 root
 #          that has s390x as a second architecture, their tests run under qemu-user.
+#   armhf  32-bit ARM, the same way as s390x.
 #   DQ_FUZZ_SECONDS  how long each fuzzer runs in the i386 root (default 10).
 #
 # Kept between runs, under /var/tmp/diskqueue-cross: the debootstrap'd base of each root
@@ -23,7 +24,7 @@ suite=bookworm
 self=$(readlink -f "$0")
 proj=$(cd "$(dirname "$self")/.." && pwd)
 
-usage() { sed -n '5,13p' "$self" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '5,14p' "$self" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 # ---- Inside the namespaces --------------------------------------------------------------------
 inside() {
@@ -83,17 +84,19 @@ inside() {
       step "a user without root" root 'useradd --create-home builder && chown -R builder:builder /src'
       step "./test.sh as that user (fuzzers ${DQ_FUZZ_SECONDS:-10} s each)" builder './test.sh'
       ;;
-    s390x)
-      step "s390x as a second architecture; the cross-s390x packages" root \
-        'dpkg --add-architecture s390x && apt-get update -q && scripts/setup.sh cross-s390x'
-      step "the parts without widgets, cross-compiled for s390x" root \
-        'cmake -S . -B build-s390x -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDQ_WERROR=ON -DDQ_WIDGETS=OFF \
-           -DDQ_BENCH=OFF -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=s390x \
-           -DCMAKE_CXX_COMPILER=s390x-linux-gnu-g++ -DCMAKE_CROSSCOMPILING_EMULATOR=qemu-s390x &&
-         cmake --build build-s390x -j"$(nproc)" &&
-         s390x-linux-gnu-readelf -h build-s390x/queue/queue_test | grep -E "Class|Data|Machine"'
-      step "their tests under $(chroot "$root" qemu-s390x --version | head -n 1)" root \
-        'ctest --test-dir build-s390x --output-on-failure -j"$(nproc)" --timeout 600'
+    s390x|armhf)
+      local triplet=s390x-linux-gnu processor=s390x qemu=qemu-s390x
+      [ "$arch" = armhf ] && triplet=arm-linux-gnueabihf processor=arm qemu=qemu-arm
+      step "$arch as a second architecture; the cross-$arch packages" root \
+        "dpkg --add-architecture $arch && apt-get update -q && scripts/setup.sh cross-$arch"
+      step "the parts without widgets, cross-compiled for $arch" root \
+        "cmake -S . -B build-$arch -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDQ_WERROR=ON -DDQ_WIDGETS=OFF \
+           -DDQ_BENCH=OFF -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=$processor \
+           -DCMAKE_CXX_COMPILER=$triplet-g++ -DCMAKE_CROSSCOMPILING_EMULATOR=$qemu &&
+         cmake --build build-$arch -j\$(nproc) &&
+         $triplet-readelf -h build-$arch/queue/queue_test | grep -E 'Class|Data|Machine'"
+      step "their tests under $(chroot "$root" $qemu --version | head -n 1)" root \
+        "ctest --test-dir build-$arch --output-on-failure -j\$(nproc) --timeout 600"
       ;;
   esac
 }
@@ -108,9 +111,9 @@ fi
 arches=()
 for arg in "$@"; do
   case "$arg" in
-    i386|s390x) arches+=("$arg") ;;
+    i386|s390x|armhf) arches+=("$arg") ;;
     -h|--help) usage ;;
-    *) echo "cross-check.sh: unknown architecture '$arg' (i386 or s390x)" >&2; exit 2 ;;
+    *) echo "cross-check.sh: unknown architecture '$arg' (i386, s390x or armhf)" >&2; exit 2 ;;
   esac
 done
 [ ${#arches[@]} -gt 0 ] || usage
@@ -135,7 +138,7 @@ copy_project() {  # the project's files, committed and not, without build folder
 
 one_arch() {
   arch=$1 log=$state/$1.log root="" ns="" base_arch=$1 start=$SECONDS  # globals: the exit trap needs them
-  [ "$arch" = s390x ] && base_arch=amd64  # a cross build runs on this machine's own architecture
+  [ "$arch" = i386 ] || base_arch=amd64  # a cross build runs on this machine's own architecture
   local base=$state/base-$base_arch
   exec 9>"$state/$base_arch.lock"
   flock -n 9 || { echo "[$arch] waiting for another run in a $base_arch root to end"; flock 9; }

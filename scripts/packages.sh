@@ -54,3 +54,8 @@ CROSS_S390X_PACKAGES=(
   cmake make g++-s390x-linux-gnu qemu-user
   libgtest-dev:s390x qt6-base-dev:s390x
 )
+# The same for cross-check.sh's armhf root.
+CROSS_ARMHF_PACKAGES=(
+  cmake make g++-arm-linux-gnueabihf qemu-user
+  libgtest-dev:armhf qt6-base-dev:armhf
+)
