@@ -1,10 +1,14 @@
 // The listing and the five commands, through real clicks and typing.
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QTest>
 
 #include <cstring>
 
 #include "RecordText.h"
+#include "TestText.h"
 #include "Unit1_test_support.h"
 
 namespace {
@@ -221,6 +225,40 @@ TEST_F(FormTest, NineCharacterTextsAreKeptWhole) {
   ExpectShows({latin, cyrillic}, 4);
   Search("4");
   EXPECT_EQ(ResultText(), "Квантумов|Фуджицууу|3");
+}
+
+// Through the window: typed key by key (the mark its own key) into one field, pasted from the
+// clipboard into the other, added, listed and found; the fields keep what was typed.
+TEST_F(FormTest, DecomposedLettersTypedOrPastedAreKeptAsTheLettersAndListed) {
+  const std::string typed = "Ча" "и" BREVE "ковски";
+  const std::string pasted = "Е" DIAERESIS "жик";
+  testing_vcl::Type(Form1->Edit1, typed);
+  auto* edit2 = static_cast<QLineEdit*>(testing_vcl::WidgetOf(Form1->Edit2));
+  QApplication::clipboard()->setText(QString::fromStdString(pasted));
+  edit2->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(edit2, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(edit2, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(AnsiString(Form1->Edit2->Text), pasted) << "the paste did not arrive";
+  testing_vcl::Type(Form1->Edit4, "4000");
+  testing_vcl::Click(Form1->Button1);
+
+  EXPECT_TRUE(errors_.messages().empty()) << errors_.messages()[0];
+  const Disk stored{"Чайковски", "Ёжик", 80, 4000};
+  EXPECT_EQ(Held(), std::deque<Disk>{stored});
+  ExpectShows({stored}, 3);
+  EXPECT_EQ(AnsiString(Form1->Edit1->Text), typed);
+  EXPECT_EQ(AnsiString(Form1->Edit2->Text), pasted);
+  Search("4000");
+  EXPECT_EQ(ResultText(), "Чайковски|Ёжик|80");
+
+  // Ten letters stay ten however they are spelt: refused, and nothing typed is lost.
+  const std::string ten = "Квантумов" "и" BREVE;
+  testing_vcl::Type(Form1->Edit1, ten);
+  testing_vcl::Click(Form1->Button1);
+  ASSERT_EQ(errors_.messages().size(), 1u);
+  EXPECT_EQ(errors_.messages()[0], "firma: ne bolee 9 simvolov");
+  EXPECT_EQ(Held(), std::deque<Disk>{stored});
+  EXPECT_EQ(AnsiString(Form1->Edit1->Text), ten);
 }
 
 TEST_F(FormTest, RefusedSearchKeepsTheResultLabelsAndNamesTheSearchField) {

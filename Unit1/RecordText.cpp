@@ -75,15 +75,16 @@ static_assert(sizeof(Utf8) == 4);
   return table;
 }
 
-// A listing decodes two fields a record, so the fields are read a word at a time, lowest byte
-// first.
-static_assert(std::endian::native == std::endian::little);
+// A listing decodes two fields a record, so the fields are read a word at a time, the field's
+// first byte as the word's lowest: on a big-endian machine the word is loaded byte-swapped.
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
 constexpr std::uint64_t kOnes = 0x0101010101010101u;
 constexpr std::uint64_t kHighs = 0x8080808080808080u;
 
 std::uint64_t first_word(const char (&field)[kFieldChars + 1]) {
   std::uint64_t w;
   std::memcpy(&w, field, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
   return w;
 }
 

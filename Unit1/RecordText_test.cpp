@@ -1,9 +1,6 @@
-#include "RecordText.h"
+// The record's text fields: what they keep, what they refuse, and the text they give back.
 
-#include <QApplication>
-#include <QClipboard>
-#include <QLineEdit>
-#include <QTest>
+#include "RecordText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +8,6 @@
 #include <string>
 
 #include "TestText.h"
-#include "Unit1_test_support.h"
 
 namespace {
 
@@ -123,40 +119,6 @@ INSTANTIATE_TEST_SUITE_P(
         Pasted{"mark_then_tab", "и" BREVE "\t", nullptr, "nedopustimyj upravlyayushchij simvol"}),
     [](const ::testing::TestParamInfo<Pasted>& info) { return info.param.name; });
 
-// Through the window: typed key by key (the mark its own key) into one field, pasted from the
-// clipboard into the other, added, listed and found; the fields keep what was typed.
-TEST_F(FormTest, DecomposedLettersTypedOrPastedAreKeptAsTheLettersAndListed) {
-  const std::string typed = "Ча" "и" BREVE "ковски";
-  const std::string pasted = "Е" DIAERESIS "жик";
-  testing_vcl::Type(Form1->Edit1, typed);
-  auto* edit2 = static_cast<QLineEdit*>(testing_vcl::WidgetOf(Form1->Edit2));
-  QApplication::clipboard()->setText(QString::fromStdString(pasted));
-  edit2->setFocus(Qt::OtherFocusReason);
-  QTest::keyClick(edit2, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(edit2, Qt::Key_V, Qt::ControlModifier);
-  ASSERT_EQ(AnsiString(Form1->Edit2->Text), pasted) << "the paste did not arrive";
-  testing_vcl::Type(Form1->Edit4, "4000");
-  testing_vcl::Click(Form1->Button1);
-
-  EXPECT_TRUE(errors_.messages().empty()) << errors_.messages()[0];
-  const Disk stored{"Чайковски", "Ёжик", 80, 4000};
-  EXPECT_EQ(Held(), std::deque<Disk>{stored});
-  ExpectShows({stored}, 3);
-  EXPECT_EQ(AnsiString(Form1->Edit1->Text), typed);
-  EXPECT_EQ(AnsiString(Form1->Edit2->Text), pasted);
-  Search("4000");
-  EXPECT_EQ(ResultText(), "Чайковски|Ёжик|80");
-
-  // Ten letters stay ten however they are spelt: refused, and nothing typed is lost.
-  const std::string ten = "Квантумов" "и" BREVE;
-  testing_vcl::Type(Form1->Edit1, ten);
-  testing_vcl::Click(Form1->Button1);
-  ASSERT_EQ(errors_.messages().size(), 1u);
-  EXPECT_EQ(errors_.messages()[0], "firma: ne bolee 9 simvolov");
-  EXPECT_EQ(Held(), std::deque<Disk>{stored});
-  EXPECT_EQ(AnsiString(Form1->Edit1->Text), ten);
-}
-
 // A refused character is named: quoted, with its code point (a mark or an invisible character
 // does not show by itself), and where it stands among the letters as typed.
 TEST(StrToField, RefusalNamesTheCharacterThatCannotBeStored) {
@@ -234,6 +196,30 @@ TEST(FieldToStr, DecodesEveryDefinedByteAndNeverYieldsBrokenText) {
   }
   const char unterminated[kFieldChars + 1] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'};
   EXPECT_EQ(FieldToStr(unterminated), "abcdefghij");
+}
+
+// A field is read a word at a time, past its terminator: what an earlier, longer text left there
+// (high bytes, which would make the text look non-ASCII, and 0x01, which a zero-byte test can take
+// for a terminator when the word is read in the wrong byte order) is never part of the text.
+TEST(FieldToStr, StopsAtTheTerminatorWhateverFollowsIt) {
+  const struct {
+    char byte;
+    const char* text;
+  } letters[] = {{'k', "k"}, {'\xCA', "К"}};  // Latin, and Cyrillic in Windows-1251
+  for (const auto& letter : letters) {
+    for (char left : {'\x01', '\x80', '\xFF', 'x'}) {
+      for (std::size_t length = 0; length <= kFieldChars; ++length) {
+        char field[kFieldChars + 1];
+        std::memset(field, left, sizeof field);
+        std::memset(field, letter.byte, length);
+        field[length] = '\0';
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i) text += letter.text;
+        EXPECT_EQ(FieldToStr(field), text) << length << " letters, then 0x" << std::hex
+                                           << int(static_cast<unsigned char>(left)) << " after the terminator";
+      }
+    }
+  }
 }
 
 // The longest texts a field gives: nine characters of three bytes each in UTF-8, mixed with

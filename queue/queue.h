@@ -24,11 +24,14 @@ struct node {
   std::int32_t zena;
   node* next;
 };
-// A node's first bytes are a vint, padding included: a record goes in and out of a node as one
-// block.
+// A node's first bytes are a vint's fields at a vint's offsets, and next comes after them: a
+// record goes in and out of a node as one block of sizeof(vint) bytes, which stays inside the
+// node. With 8-byte pointers next follows the block; with 4-byte ones it starts in the block's
+// padding, so push sets next after the copy, and a record copied out takes next's bytes as its
+// padding.
 static_assert(offsetof(node, firma) == offsetof(vint, firma) && offsetof(node, marka) == offsetof(vint, marka) &&
               offsetof(node, objom) == offsetof(vint, objom) && offsetof(node, zena) == offsetof(vint, zena) &&
-              sizeof(vint) <= offsetof(node, next));
+              offsetof(vint, zena) + sizeof(vint::zena) <= offsetof(node, next) && sizeof(vint) <= sizeof(node));
 
 // A first-in, first-out queue of disk records. Nothing is ever deleted through this interface.
 class Abstrother {

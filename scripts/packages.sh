@@ -43,3 +43,21 @@ DOCS_PACKAGES=(
 BENCH_PACKAGES=(
   hyperfine time
 )
+
+# To run scripts/cross-check.sh: on this machine, what makes its throwaway roots.
+CROSS_PACKAGES=(
+  debootstrap
+)
+
+# Inside cross-check.sh's s390x root only (an amd64 Debian with s390x added as a foreign
+# architecture, never this machine): Debian's cross compiler and emulator, and GoogleTest and Qt
+# (Core is all the parts without widgets use) built for s390x.
+CROSS_S390X_PACKAGES=(
+  cmake make g++-s390x-linux-gnu qemu-user
+  libgtest-dev:s390x qt6-base-dev:s390x
+)
+# The same for cross-check.sh's armhf root.
+CROSS_ARMHF_PACKAGES=(
+  cmake make g++-arm-linux-gnueabihf qemu-user
+  libgtest-dev:armhf qt6-base-dev:armhf
+)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs whatever Debian packages of the named groups are missing; installs nothing when all are
-# there. Usage: scripts/setup.sh run|test|docs|bench ...
+# there. Usage: scripts/setup.sh run|test|docs|bench|cross|cross-s390x|cross-armhf ...
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=packages.sh
@@ -13,6 +13,9 @@ for group in "$@"; do
     test) wanted+=("${TEST_PACKAGES[@]}") ;;
     docs) wanted+=("${DOCS_PACKAGES[@]}") ;;
     bench) wanted+=("${BENCH_PACKAGES[@]}") ;;
+    cross) wanted+=("${CROSS_PACKAGES[@]}") ;;
+    cross-s390x) wanted+=("${CROSS_S390X_PACKAGES[@]}") ;;
+    cross-armhf) wanted+=("${CROSS_ARMHF_PACKAGES[@]}") ;;
     *) echo "setup.sh: unknown package group '$group'" >&2; exit 2 ;;
   esac
 done
