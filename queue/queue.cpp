@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // Freed nodes are kept for the next pushes: listing a queue copies it and moves every record
 // through a second queue, and without that it is three allocations and three frees a record.
@@ -48,7 +49,11 @@ struct Pool {
   std::size_t block_nodes = 0;
   std::ptrdiff_t holding = 0;  // queues that hold a node
 };
+// Constant-initialised and with nothing to destroy, the pool is there before any dynamic
+// initialiser runs and stays after every static destructor: a queue with static storage in any
+// file (the program's own) may push while it is initialised and gives its nodes back at exit.
 constinit Pool pool;
+static_assert(std::is_trivially_destructible_v<Pool>, "a queue destroyed at exit would use a destroyed pool");
 
 // Blocks start small, so that a few records cost little, and double up to just under 64 KB, with
 // the allocator's header: a larger block would be mapped from the system in whole pages, one more
