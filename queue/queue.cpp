@@ -70,7 +70,7 @@ constexpr std::size_t kLastBlock = (65536 - 32) / sizeof(node);
     pool.fresh = block + 1;
     pool.fresh_end = block + size;
     pool.block_nodes = 2 * size < kLastBlock ? 2 * size : kLastBlock;
-    poison(pool.fresh, (size - 1) * sizeof(node));
+    poison(block, size * sizeof(node));  // the link too: a read past a node's front is caught
   }
   node* n = pool.fresh++;
   unpoison(n, sizeof *n);
@@ -95,6 +95,7 @@ constexpr std::size_t kLastBlock = (65536 - 32) / sizeof(node);
 // No queue holds a node: every block goes.
 [[gnu::noinline]] void free_all() {
   for (node* block = pool.blocks; block != nullptr;) {
+    unpoison(block, sizeof *block);
     node* before = block->next;
     delete[] block;
     block = before;
