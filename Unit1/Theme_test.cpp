@@ -379,12 +379,23 @@ TEST_P(ThemeTest, FocusOfEveryButtonAndFieldStandsOut) {
 
 // The grid's current cell, in a selection of two cells that read alike: with the focus it stands
 // out from the other; without, the two look the same, and otherwise than with the focus.
-TEST_P(ThemeTest, GridsFocusShowsAndItsLossToo) {
-  Add("WD", "WD", "250", "2500");
+// The grid's first record, its firma clicked and then its marka with Shift: both selected, marka
+// the current cell.
+struct Clicked {
+  QTableView* view;
+  QModelIndex first, second;  // firma, marka
+};
+Clicked ClickFirmaThenShiftClickMarka() {
   auto* view = qobject_cast<QTableView*>(WidgetOf(Form1->StringGrid1));
   const QModelIndex first = view->model()->index(0, 0), second = view->model()->index(0, 1);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(first).center());
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, view->visualRect(second).center());
+  return {view, first, second};
+}
+
+TEST_P(ThemeTest, GridsFocusShowsAndItsLossToo) {
+  Add("WD", "WD", "250", "2500");
+  const auto [view, first, second] = ClickFirmaThenShiftClickMarka();
   ASSERT_EQ(view->currentIndex(), second);
   ASSERT_TRUE(view->selectionModel()->isSelected(first));
   ASSERT_EQ(testing_vcl::FocusWidget(), view);
@@ -420,10 +431,7 @@ TEST_P(ThemeTest, GridsFocusShowsAndItsLossToo) {
 TEST_P(ThemeTest, GridsSelectionShowsWithoutTheFocus) {
   Add("WD", "WD", "250", "2500");
   Add("WD", "WD", "250", "2500");
-  auto* view = qobject_cast<QTableView*>(WidgetOf(Form1->StringGrid1));
-  const QModelIndex first = view->model()->index(0, 0), second = view->model()->index(0, 1);
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(first).center());
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, view->visualRect(second).center());
+  const auto [view, first, second] = ClickFirmaThenShiftClickMarka();
   ASSERT_TRUE(view->selectionModel()->isSelected(first));
   ASSERT_TRUE(view->selectionModel()->isSelected(second));
   ASSERT_FALSE(view->selectionModel()->isSelected(view->model()->index(1, 0)));
@@ -452,10 +460,7 @@ TEST_P(ThemeTest, GridsSelectionShowsWithoutTheFocus) {
 TEST_P(ThemeTest, GridsSelectionShowsWithTheFocus) {
   Add("WD", "WD", "250", "2500");
   Add("WD", "WD", "250", "2500");
-  auto* view = qobject_cast<QTableView*>(WidgetOf(Form1->StringGrid1));
-  const QModelIndex first = view->model()->index(0, 0), second = view->model()->index(0, 1);
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(first).center());
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, view->visualRect(second).center());
+  const auto [view, first, second] = ClickFirmaThenShiftClickMarka();
   ASSERT_EQ(view->currentIndex(), second);
   ASSERT_TRUE(view->selectionModel()->isSelected(first));
   ASSERT_EQ(testing_vcl::FocusWidget(), view);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // Freed nodes are kept for the next pushes: listing a queue copies it and moves every record
 // through a second queue, and without that it is three allocations and three frees a record.
@@ -48,7 +49,11 @@ struct Pool {
   std::size_t block_nodes = 0;
   std::ptrdiff_t holding = 0;  // queues that hold a node
 };
+// Constant-initialised and with nothing to destroy, the pool is there before any dynamic
+// initialiser runs and stays after every static destructor: a queue with static storage in any
+// file (the program's own) may push while it is initialised and gives its nodes back at exit.
 constinit Pool pool;
+static_assert(std::is_trivially_destructible_v<Pool>, "a queue destroyed at exit would use a destroyed pool");
 
 // Blocks start small, so that a few records cost little, and double up to just under 64 KB, with
 // the allocator's header: a larger block would be mapped from the system in whole pages, one more
@@ -65,7 +70,7 @@ constexpr std::size_t kLastBlock = (65536 - 32) / sizeof(node);
     pool.fresh = block + 1;
     pool.fresh_end = block + size;
     pool.block_nodes = 2 * size < kLastBlock ? 2 * size : kLastBlock;
-    poison(pool.fresh, (size - 1) * sizeof(node));
+    poison(block, size * sizeof(node));  // the link too: a read past a node's front is caught
   }
   node* n = pool.fresh++;
   unpoison(n, sizeof *n);
@@ -90,6 +95,7 @@ constexpr std::size_t kLastBlock = (65536 - 32) / sizeof(node);
 // No queue holds a node: every block goes.
 [[gnu::noinline]] void free_all() {
   for (node* block = pool.blocks; block != nullptr;) {
+    unpoison(block, sizeof *block);
     node* before = block->next;
     delete[] block;
     block = before;

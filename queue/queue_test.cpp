@@ -521,7 +521,8 @@ TEST(QueueNodePool, KeptNodeIsPoisonedUntilHandedOutAgain) {
   for (int i = 0; i < 3; ++i) ASSERT_NE(made[i], nullptr) << "node " << i << " not in the block";
   std::size_t unused = 0;
   for (std::size_t at = 0; at + sizeof(node) <= block_size; at += sizeof(node)) unused += poisoned(block + at);
-  EXPECT_GE(unused, block_size / sizeof(node) - 4) << "nodes of the block not handed out yet are readable";
+  // Every node of the block but the three in use, the one that links the blocks included.
+  EXPECT_EQ(unused, block_size / sizeof(node) - 3) << "nodes of the block not handed out yet are readable";
 
   EXPECT_EQ(q.pop().zena, 1);  // the front node is kept
   ASSERT_TRUE(poisoned(made[0]));

@@ -18,8 +18,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
+#include "Contrast.h"
 #include "GridModel.h"
 #include "native.h"
 
@@ -246,19 +246,6 @@ class GridView final : public QTableView {
   QAction* copy_ = nullptr;
   QAction* select_all_ = nullptr;
 };
-
-// WCAG 2's contrast of two colours: from 1 (the same luminance) to 21 (black and white).
-double Contrast(QRgb a, QRgb b) {
-  auto luminance = [](QRgb c) {
-    auto linear = [](int v) {
-      const double s = v / 255.0;
-      return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
-  };
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // colour, moved toward black or toward white only as far as it takes to stand out at least 3:1
 // (WCAG 2.1's least for the parts of a control) from what it is drawn on; the way that takes the

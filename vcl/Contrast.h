@@ -1,6 +1,7 @@
 #pragma once
-// WCAG 2's contrast of two sRGB colours, the one copy of it: Theme_test measures the offscreen
-// window with it, and app/theme_e2e.py the X server's pixels, through the contrast tool.
+// WCAG 2's contrast of two sRGB colours, the one copy of it: the grid picks its selection frame
+// with it, Theme_test measures the offscreen window with it, and app/theme_e2e.py the X server's
+// pixels, through the contrast tool. Standard C++ only, so that any folder's code may include it.
 
 #include <algorithm>
 #include <cmath>
