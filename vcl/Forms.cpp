@@ -156,12 +156,14 @@ void start_messages(QtMsgType type, const QMessageLogContext& context, const QSt
 
 }  // namespace
 
-void CallEvent(const TNotifyEvent& event, TObject* Sender) noexcept {
-  if (!event) return;
+bool CallEvent(const TNotifyEvent& event, TObject* Sender) noexcept {
+  if (!event) return true;
   try {
     event(Sender);
+    return true;
   } catch (...) {
     Application->HandleException(Sender);
+    return false;
   }
 }
 

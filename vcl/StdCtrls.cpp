@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Spoken.h"
 #include "native.h"
 
 namespace {
@@ -104,6 +105,7 @@ AnsiString TLabel::GetCaption() const { return label(*this)->text().toStdString(
 
 void TLabel::SetCaption(AnsiString caption) {
   const QString text = QString::fromStdString(caption);
+  vcl::internal::CaptionSet(label(*this), text);
   if (text == label(*this)->text()) return;
   label(*this)->setText(text);
   AdjustBounds();
@@ -151,7 +153,11 @@ void TEdit::SetText(AnsiString text) { edit(*this)->setText(QString::fromStdStri
 TButton::TButton(TComponent* Owner) : TControl(Owner, make_native<Button>(Owner)) {
   QPushButton* b = button(*this);
   b->setAutoDefault(false);
-  QObject::connect(b, &QPushButton::clicked, b, [this] { CallEvent(OnClick, this); });
+  QObject::connect(b, &QPushButton::clicked, b, [this, b] {
+    vcl::internal::BeginClick();
+    const bool handled = CallEvent(OnClick, this);
+    vcl::internal::EndClick(b->window(), QString::fromStdString(Announcement), handled);
+  });
 }
 
 AnsiString TButton::GetCaption() const { return button(*this)->text().toStdString(); }
