@@ -30,6 +30,7 @@ TEST_PACKAGES=(
   python3-png  # app/theme_e2e.py: the pixels it measured, written as PNG files to be looked at
   openbox  # desktop/desktop_e2e.py: the window framed by a real window manager
   weston qt6-wayland  # desktop/desktop_e2e.py: the program as a native client of a Wayland compositor
+  orca  # app/orca_e2e.py: what the screen reader says of the window
 )
 
 # To make docs/screenshot.png with scripts/screenshot.sh.

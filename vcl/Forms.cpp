@@ -241,6 +241,10 @@ void TApplication::Initialize() {
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
       throw Exception("Не найден дисплей: запустите программу в графическом сеансе (переменная DISPLAY не задана).");
     outer_handler = qInstallMessageHandler(start_messages);
+    // The toolkit asks once, as it starts, whether accessibility is on, and Qt 6.4 never hears it
+    // switched on later: a screen reader started after the program would find nothing. So the
+    // program joins the accessibility bus whenever one runs, as GTK's programs do.
+    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     thread_local OwnToolkit toolkit;
     (void)toolkit;
     qInstallMessageHandler(without_toolkit_notes);
