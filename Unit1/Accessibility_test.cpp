@@ -4,9 +4,11 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTest>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -221,5 +223,80 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<SpaceCase, KeyToPress>>& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
+
+// What a screen reader is told after each command: the notice's name, shown anew, or nothing.
+class NoticeTest;
+struct NoticeCase {
+  const char* name;
+  std::function<void(NoticeTest&)> command;
+  const char* said;  // null: nothing new
+};
+
+class NoticeTest : public FormTest, public ::testing::WithParamInterface<NoticeCase> {
+ public:
+  using FormTest::Add;
+  using FormTest::Search;
+};
+
+QAccessibleInterface* Notice() {
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(testing_vcl::WindowOf(Form1));
+  for (int i = 0; i < window->childCount(); ++i)
+    if (window->child(i)->role() == QAccessible::Notification) return window->child(i);
+  return nullptr;
+}
+
+TEST_P(NoticeTest, EachCommandSaysItsAnswerOnceAndShowsNothingNew) {
+  Add(kSeagate);
+  Notice()->object()->setProperty("said", false);
+  const QRect shown = testing_vcl::WindowOf(Form1)->childrenRect();
+  // The notice is said as it shows, so a command that says something shows it again.
+  struct Watch : QObject {
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show) o->setProperty("said", true);
+      return false;
+    }
+  } watch;
+  Notice()->object()->installEventFilter(&watch);
+  GetParam().command(*this);
+  QAccessibleInterface* notice = Notice();
+  ASSERT_NE(notice, nullptr);
+  if (GetParam().said == nullptr) {
+    EXPECT_FALSE(notice->object()->property("said").toBool()) << Name(notice).toStdString();
+  } else {
+    EXPECT_TRUE(notice->object()->property("said").toBool());
+    EXPECT_EQ(Name(notice), QString::fromUtf8(GetParam().said));
+  }
+  EXPECT_TRUE(notice->rect().isEmpty());
+  EXPECT_EQ(testing_vcl::WindowOf(Form1)->childrenRect(), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, NoticeTest,
+    ::testing::Values(
+        NoticeCase{"dobavit", [](NoticeTest& t) { t.Add(kWd); }, "dobavleno"},
+        NoticeCase{"dobavit_oshibka", [](NoticeTest& t) { t.Add("WD", "Caviar", "mnogo", "2500"); }, nullptr},
+        NoticeCase{"udalit", [](NoticeTest&) { testing_vcl::Click(Form1->Button2); }, "udaleno ochered pusta"},
+        NoticeCase{"poisk_est", [](NoticeTest& t) { t.Search(std::to_string(kSeagate.zena)); },
+                   "seagate barracuda 80"},
+        NoticeCase{"poisk_net", [](NoticeTest& t) { t.Search("1"); }, "net takogo vinta"},
+        NoticeCase{"poisk_dvazhdy", [](NoticeTest& t) { t.Search("1"); t.Search("1"); }, "net takogo vinta"},
+        NoticeCase{"ochistit", [](NoticeTest&) { testing_vcl::Click(Form1->Button4); }, "ochishcheno ochered pusta"}),
+    [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
+
+// Presses through the accessibility interface, as a screen reader's user or a test tool sends
+// them: each press is one click, with the text the fields held when it came.
+TEST_F(FormTest, EachPressActionIsOneClick) {
+  QAccessibleInterface* add = Accessible(Form1->Button1);
+  ASSERT_NE(add->actionInterface(), nullptr);
+  ASSERT_TRUE(add->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  std::deque<Disk> want;
+  for (int i = 0; i < 10; ++i) {
+    Form1->Edit1->Text = "firm" + std::to_string(i);
+    add->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    want.push_back({"firm" + std::to_string(i), "barracuda", 80, 4000});
+  }
+  EXPECT_EQ(Listed(), want);
+}
 
 }  // namespace
