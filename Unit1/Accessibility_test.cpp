@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -247,26 +248,25 @@ QAccessibleInterface* Notice() {
 
 TEST_P(NoticeTest, EachCommandSaysItsAnswerOnceAndShowsNothingNew) {
   Add(kSeagate);
-  Notice()->object()->setProperty("said", false);
+  // By the id the bridge names it with: a new notice may take the place the last one freed.
+  const QAccessible::Id before = QAccessible::uniqueId(Notice());
   const QRect shown = testing_vcl::WindowOf(Form1)->childrenRect();
-  // The notice is said as it shows, so a command that says something shows it again.
-  struct Watch : QObject {
-    bool eventFilter(QObject* o, QEvent* e) override {
-      if (e->type() == QEvent::Show) o->setProperty("said", true);
-      return false;
-    }
-  } watch;
-  Notice()->object()->installEventFilter(&watch);
   GetParam().command(*this);
   QAccessibleInterface* notice = Notice();
   ASSERT_NE(notice, nullptr);
+  // Each thing said is a new notice, the one before gone: a screen reader reads it as it shows.
   if (GetParam().said == nullptr) {
-    EXPECT_FALSE(notice->object()->property("said").toBool()) << Name(notice).toStdString();
+    EXPECT_EQ(QAccessible::uniqueId(notice), before) << Name(notice).toStdString();
   } else {
-    EXPECT_TRUE(notice->object()->property("said").toBool());
+    EXPECT_NE(QAccessible::uniqueId(notice), before);
     EXPECT_EQ(Name(notice), QString::fromUtf8(GetParam().said));
   }
   EXPECT_TRUE(notice->rect().isEmpty());
+  EXPECT_TRUE(static_cast<QWidget*>(notice->object())->isVisible());
+  const QObjectList& children = testing_vcl::WindowOf(Form1)->children();
+  EXPECT_EQ(std::count_if(children.begin(), children.end(),
+                          [](const QObject* c) { return c->objectName() == QLatin1String("vcl-notice"); }),
+            1);
   EXPECT_EQ(testing_vcl::WindowOf(Form1)->childrenRect(), shown);
 }
 
@@ -282,8 +282,9 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"poisk_dvazhdy",  // the same answer again is said again
                    [](NoticeTest& t) {
                      t.Search("1");
-                     Notice()->object()->setProperty("said", false);
+                     const QAccessible::Id first = QAccessible::uniqueId(Notice());
                      t.Search("1");
+                     EXPECT_NE(QAccessible::uniqueId(Notice()), first);
                    },
                    "net takogo vinta"},
         NoticeCase{"ochistit", [](NoticeTest&) { testing_vcl::Click(Form1->Button4); }, "ochishcheno ochered pusta"}),

@@ -76,8 +76,12 @@ class Speech:
 
 
 def says(utterance, phrase):
-    """Whether the utterance ends with phrase, in whole words (Orca may put a role before it)."""
-    return re.search(rf"(^|\s){re.escape(phrase)}\.?\s*$", utterance) is not None
+    """Whether the utterance ends with phrase, in whole words (Orca may put a role before it).
+    A button's role is "push button" in Orca 43 and "button" in Orca 48."""
+    def plain(text):
+        return text.replace("push button", "button")
+
+    return re.search(rf"(^|\s){re.escape(plain(phrase))}\.?\s*$", plain(utterance)) is not None
 
 
 def spoken(phrase):
@@ -114,6 +118,22 @@ class Session(XSession):
                                         self.speech.path, prefs],
                                env=env, stdout=subprocess.DEVNULL, stderr=self.logfile("orca.err"))
         self.speech.wait("Orca has started", spoken("Screen reader on"))
+
+    def tab_to_add(self):
+        """Tab from the grid, where the window starts, to "добавить", once Orca reads the window.
+
+        Orca 48 swaps its key grabs once more just after it has started, and a key pressed then
+        may never reach the program. So the first key is pressed again while the program's focus
+        has not moved, up to five times."""
+        r = self.on_bus()
+        for attempt in range(5):
+            self.key("Tab")
+            try:
+                wait_until("the focus moves to добавить", lambda: r.focused() == ["добавить"], 2)
+                break
+            except Failure:
+                log(f"the Tab no. {attempt + 1} did not reach the program")
+        return self.speech.wait("Tab: Orca says 'добавить push button'", spoken("добавить push button"))
 
     def key(self, *keys):
         self.xdotool("key", "--delay", "40", *keys)
@@ -180,7 +200,7 @@ def case_answers(s):
         s.say(["space"], phrase)
         heard[phrase] = heard.get(phrase, 0) + 1
 
-    s.say(["Tab"], "добавить push button")  # from the grid, where the window starts
+    s.tab_to_add()
     press("dobavleno")
     press("dobavleno")
     # Through the record's fields: the record's price is "цена" alone.
@@ -234,7 +254,7 @@ def case_grid(s):
     s.start_program()
     r = s.on_bus()
     s.start_orca()
-    s.say(["Tab"], "добавить push button")
+    s.tab_to_add()
     s.key(*["space"] * 12)
     expect("the grid lists 12 records", r.grid, lambda g: sum(1 for row in g if row[0]) == 12)
     s.say(["shift+Tab"], "table with 13 rows 4 columns")
@@ -277,7 +297,7 @@ def case_late(s):
     s.start_program()
     s.bus = True
     s.start_orca()
-    s.say(["Tab"], "добавить push button")
+    s.tab_to_add()
     s.say(["space"], "dobavleno")
     log("the program is heard once Orca has switched accessibility on")
     exit_by_button(s)

@@ -35,16 +35,20 @@ std::vector<Caption> captions;  // of the outermost click being handled
 // The class has no meta-object of its own, so it is found by its name.
 const QString kNoticeName = QStringLiteral("vcl-notice");
 
-QWidget* notice_of(QWidget* window) {
-  if (auto* notice = window->findChild<QWidget*>(kNoticeName, Qt::FindDirectChildrenOnly)) return notice;
+// Says text through a new notice of window, in place of the last one: a screen reader reads a
+// notice as it shows, and may still hold the name an earlier one had when it reads it.
+void say(QWidget* window, const QString& text) {
   static const bool installed = (QAccessible::installFactory(notice_accessible), true);
   (void)installed;
-  auto* notice = new Notice(window);
+  QWidget* notice = window->findChild<QWidget*>(kNoticeName, Qt::FindDirectChildrenOnly);
+  delete notice;
+  notice = new Notice(window);
   notice->setObjectName(kNoticeName);
   notice->setGeometry(0, 0, 0, 0);
   notice->setFocusPolicy(Qt::NoFocus);
   notice->setAttribute(Qt::WA_TransparentForMouseEvents);
-  return notice;
+  notice->setAccessibleName(text);
+  notice->show();
 }
 
 }  // namespace
@@ -76,11 +80,7 @@ void EndClick(QWidget* window, const QString& word, bool handled) {
   if (!word.isEmpty()) parts << word;
   for (const Caption& c : set) parts << c.text.trimmed();
   if (parts.isEmpty()) return;
-  QWidget* notice = notice_of(window);
-  notice->setAccessibleName(parts.join(QLatin1Char(' ')));
-  // Shown anew: a screen reader reads a notification as it shows.
-  notice->hide();
-  notice->show();
+  say(window, parts.join(QLatin1Char(' ')));
 }
 
 }  // namespace vcl::internal
