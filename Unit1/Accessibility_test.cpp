@@ -242,7 +242,8 @@ class NoticeTest : public FormTest, public ::testing::WithParamInterface<NoticeC
 QAccessibleInterface* Notice() {
   QAccessibleInterface* window = QAccessible::queryAccessibleInterface(testing_vcl::WindowOf(Form1));
   for (int i = 0; i < window->childCount(); ++i)
-    if (window->child(i)->role() == QAccessible::Notification) return window->child(i);
+    if (window->child(i)->role() == QAccessible::Notification && !window->child(i)->state().invisible)
+      return window->child(i);  // an old one is hidden until the event loop takes it away
   return nullptr;
 }
 

@@ -41,7 +41,13 @@ void say(QWidget* window, const QString& text) {
   static const bool installed = (QAccessible::installFactory(notice_accessible), true);
   (void)installed;
   QWidget* notice = window->findChild<QWidget*>(kNoticeName, Qt::FindDirectChildrenOnly);
-  delete notice;
+  if (notice != nullptr) {
+    // Gone once the event loop runs again, so that the new notice is not made in its place:
+    // the toolkit would now and then tell nothing of the new one.
+    notice->hide();
+    notice->setObjectName(QString());
+    notice->deleteLater();
+  }
   notice = new Notice(window);
   notice->setObjectName(kNoticeName);
   notice->setGeometry(0, 0, 0, 0);
