@@ -53,7 +53,7 @@ class Speech:
         except FileNotFoundError:
             return []
 
-    def wait(self, what, check):
+    def wait(self, what, check, timeout=ORCA_TIMEOUT):
         """Waits until check(the utterances since the mark) holds; returns them, and moves the
         mark past them."""
         said = {}
@@ -63,7 +63,7 @@ class Speech:
             return check(said["last"])
 
         try:
-            wait_until(what, probe, ORCA_TIMEOUT)
+            wait_until(what, probe, timeout)
         except Failure as f:
             raise Failure(f"{f}; Orca said: {said.get('last')}") from None
         got = said["last"]
@@ -122,18 +122,21 @@ class Session(XSession):
     def tab_to_add(self):
         """Tab from the grid, where the window starts, to "добавить", once Orca reads the window.
 
-        Orca 48 swaps its key grabs once more just after it has started, and a key pressed then
-        may never reach the program. So the first key is pressed again while the program's focus
-        has not moved, up to five times."""
+        Just after it has started, Orca 48 swaps its script and its key grabs once more, and
+        the focus event of a key pressed then never reaches it, though the focus moves. So
+        while Orca has not said the button, the focus goes back to the grid and comes again, up
+        to five times; Orca 43 hears the first."""
         r = self.on_bus()
         for attempt in range(5):
             self.key("Tab")
+            wait_until("the focus moves to добавить", lambda: r.focused() == ["добавить"])
             try:
-                wait_until("the focus moves to добавить", lambda: r.focused() == ["добавить"], 2)
-                break
+                return self.speech.wait("Tab: Orca says 'добавить push button'", spoken("добавить push button"), 5)
             except Failure:
-                log(f"the Tab no. {attempt + 1} did not reach the program")
-        return self.speech.wait("Tab: Orca says 'добавить push button'", spoken("добавить push button"))
+                log(f"Orca did not hear focus no. {attempt + 1} on добавить")
+            self.key("shift+Tab")
+            wait_until("the focus moves back to the grid", lambda: r.focused() == ["очередь"])
+        raise Failure("Orca never said the button the focus moved to")
 
     def key(self, *keys):
         self.xdotool("key", "--delay", "40", *keys)
@@ -160,10 +163,12 @@ class Session(XSession):
 
 
 # What Qt prints while Orca reads it, of its own accord: Orca's flat review takes longer than Qt
-# waits for the screen reader to see a key, and Orca asks the table for the place of its scroll
-# bar, which Qt does not count among the table's children.
+# waits for the screen reader to see a key; Orca asks the table for the place of its scroll bar,
+# which Qt does not count among the table's children; Orca 48 listens for an event Qt 6.8 does
+# not know.
 QT_NOISE = re.compile(r'QSpiApplication::keyEventError .*|QSpiApplication::notifyKeyboardListenerCallback with no '
-                      r'queued key called|WARNING QAccessibleTable::indexOfChild Fix my children.*')
+                      r'queued key called|WARNING QAccessibleTable::indexOfChild Fix my children.*|'
+                      r'qt\.accessibility\.atspi: Subscription string not handled: "Window:Destroy:"')
 
 
 def exit_by_button(s):
@@ -257,7 +262,8 @@ def case_grid(s):
     s.tab_to_add()
     s.key(*["space"] * 12)
     expect("the grid lists 12 records", r.grid, lambda g: sum(1 for row in g if row[0]) == 12)
-    s.say(["shift+Tab"], "table with 13 rows 4 columns")
+    s.key("shift+Tab")
+    s.speech.wait("shift+Tab: Orca reads the grid", lambda u: any("table with 13 rows 4 columns" in x for x in u))
     row = "seagate. barracuda. 80. 4000."
     # Down first: the current cell is the first one already, and Ctrl+Home would say nothing.
     for keys in (["Down"], ["ctrl+Home"], ["Page_Down"], ["Down"], ["Down"]):

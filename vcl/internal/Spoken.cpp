@@ -34,6 +34,8 @@ std::vector<Caption> captions;  // of the outermost click being handled
 
 // The class has no meta-object of its own, so it is found by its name.
 const QString kNoticeName = QStringLiteral("vcl-notice");
+const QString kOldNoticeName = QStringLiteral("vcl-notice-said");
+constexpr qsizetype kOldNotices = 3;
 
 // Says text through a new notice of window, in place of the last one: a screen reader reads a
 // notice as it shows, and may still hold the name an earlier one had when it reads it.
@@ -42,11 +44,12 @@ void say(QWidget* window, const QString& text) {
   (void)installed;
   QWidget* notice = window->findChild<QWidget*>(kNoticeName, Qt::FindDirectChildrenOnly);
   if (notice != nullptr) {
-    // Gone once the event loop runs again, so that the new notice is not made in its place:
-    // the toolkit would now and then tell nothing of the new one.
+    // Hidden, and kept for the next few things said: a screen reader may still ask about it,
+    // and a new notice made in its place now and then went untold by the toolkit.
     notice->hide();
-    notice->setObjectName(QString());
-    notice->deleteLater();
+    notice->setObjectName(kOldNoticeName);
+    const QList<QWidget*> old = window->findChildren<QWidget*>(kOldNoticeName, Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i + kOldNotices < old.size(); ++i) old[i]->deleteLater();
   }
   notice = new Notice(window);
   notice->setObjectName(kNoticeName);
