@@ -4,9 +4,12 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
+#include <deque>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -221,5 +224,87 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<SpaceCase, KeyToPress>>& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
+
+// What a screen reader is told after each command: the notice's name, shown anew, or nothing.
+class NoticeTest;
+struct NoticeCase {
+  const char* name;
+  std::function<void(NoticeTest&)> command;
+  const char* said;  // null: nothing new
+};
+
+class NoticeTest : public FormTest, public ::testing::WithParamInterface<NoticeCase> {
+ public:
+  using FormTest::Add;
+  using FormTest::Search;
+};
+
+QAccessibleInterface* Notice() {
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(testing_vcl::WindowOf(Form1));
+  for (int i = 0; i < window->childCount(); ++i)
+    if (window->child(i)->role() == QAccessible::Notification && !window->child(i)->state().invisible)
+      return window->child(i);  // an old one is hidden until the event loop takes it away
+  return nullptr;
+}
+
+TEST_P(NoticeTest, EachCommandSaysItsAnswerOnceAndShowsNothingNew) {
+  Add(kSeagate);
+  // By the id the bridge names it with: a new notice may take the place the last one freed.
+  const QAccessible::Id before = QAccessible::uniqueId(Notice());
+  const QRect shown = testing_vcl::WindowOf(Form1)->childrenRect();
+  GetParam().command(*this);
+  QAccessibleInterface* notice = Notice();
+  ASSERT_NE(notice, nullptr);
+  // Each thing said is a new notice, the one before gone: a screen reader reads it as it shows.
+  if (GetParam().said == nullptr) {
+    EXPECT_EQ(QAccessible::uniqueId(notice), before) << Name(notice).toStdString();
+  } else {
+    EXPECT_NE(QAccessible::uniqueId(notice), before);
+    EXPECT_EQ(Name(notice), QString::fromUtf8(GetParam().said));
+  }
+  EXPECT_TRUE(notice->rect().isEmpty());
+  EXPECT_TRUE(static_cast<QWidget*>(notice->object())->isVisible());
+  const QObjectList& children = testing_vcl::WindowOf(Form1)->children();
+  EXPECT_EQ(std::count_if(children.begin(), children.end(),
+                          [](const QObject* c) { return c->objectName() == QLatin1String("vcl-notice"); }),
+            1);
+  EXPECT_EQ(testing_vcl::WindowOf(Form1)->childrenRect(), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, NoticeTest,
+    ::testing::Values(
+        NoticeCase{"dobavit", [](NoticeTest& t) { t.Add(kWd); }, "dobavleno"},
+        NoticeCase{"dobavit_oshibka", [](NoticeTest& t) { t.Add("WD", "Caviar", "mnogo", "2500"); }, nullptr},
+        NoticeCase{"udalit", [](NoticeTest&) { testing_vcl::Click(Form1->Button2); }, "udaleno ochered pusta"},
+        NoticeCase{"poisk_est", [](NoticeTest& t) { t.Search(std::to_string(kSeagate.zena)); },
+                   "seagate barracuda 80"},
+        NoticeCase{"poisk_net", [](NoticeTest& t) { t.Search("1"); }, "net takogo vinta"},
+        NoticeCase{"poisk_dvazhdy",  // the same answer again is said again
+                   [](NoticeTest& t) {
+                     t.Search("1");
+                     const QAccessible::Id first = QAccessible::uniqueId(Notice());
+                     t.Search("1");
+                     EXPECT_NE(QAccessible::uniqueId(Notice()), first);
+                   },
+                   "net takogo vinta"},
+        NoticeCase{"ochistit", [](NoticeTest&) { testing_vcl::Click(Form1->Button4); }, "ochishcheno ochered pusta"}),
+    [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
+
+// Presses through the accessibility interface, as a screen reader's user or a test tool sends
+// them: each press is one click, with the text the fields held when it came.
+TEST_F(FormTest, EachPressActionIsOneClick) {
+  QAccessibleInterface* add = Accessible(Form1->Button1);
+  ASSERT_NE(add->actionInterface(), nullptr);
+  ASSERT_TRUE(add->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  std::deque<Disk> want;
+  for (int i = 0; i < 10; ++i) {
+    Form1->Edit1->Text = "firm" + std::to_string(i);
+    add->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    want.push_back({"firm" + std::to_string(i), "barracuda", 80, 4000});
+  }
+  EXPECT_EQ(Listed(), want);
+}
 
 }  // namespace

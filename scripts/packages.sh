@@ -32,6 +32,7 @@ TEST_PACKAGES=(
   qt6-translations-l10n  # Unit1/GridCopy_test.cpp: the grid's menu in Russian, by Qt's own catalogue
   openbox  # desktop/desktop_e2e.py: the window framed by a real window manager
   weston qt6-wayland  # desktop/desktop_e2e.py: the program as a native client of a Wayland compositor
+  orca  # app/orca_e2e.py: what the screen reader says of the window
 )
 
 # To make docs/screenshot.png with scripts/screenshot.sh.

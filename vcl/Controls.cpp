@@ -48,3 +48,7 @@ void TControl::SetFont(const TFont& Font) { native_->widget->setFont(ToQFont(Fon
 void TControl::SetAccessibleName(const AnsiString& name) {
   native_->widget->setAccessibleName(QString::fromStdString(name));
 }
+
+void TControl::SetAccessibleDescription(const AnsiString& description) {
+  native_->widget->setAccessibleDescription(QString::fromStdString(description));
+}

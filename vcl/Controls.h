@@ -37,6 +37,9 @@ class TControl : public TComponent {
   // What assistive technology calls a control that shows no caption of its own and has no label
   // naming it; empty: its caption or its label's.
   void SetAccessibleName(const AnsiString& name);
+  // What assistive technology says of the control after its name and role: tells apart two
+  // controls of one name.
+  void SetAccessibleDescription(const AnsiString& description);
 
   // Position in the form's Tab chain; below zero, the control takes no focus from Tab.
   int TabOrder() const { return tab_order_; }

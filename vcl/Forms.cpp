@@ -243,12 +243,14 @@ void vcl::internal::ToolkitStarted() {
   }
 }
 
-void CallEvent(const TNotifyEvent& event, TObject* Sender) noexcept {
-  if (!event) return;
+bool CallEvent(const TNotifyEvent& event, TObject* Sender) noexcept {
+  if (!event) return true;
   try {
     event(Sender);
+    return true;
   } catch (...) {
     Application->HandleException(Sender);
+    return false;
   }
 }
 
@@ -326,6 +328,10 @@ void TApplication::Initialize() {
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
       throw Exception("Не найден дисплей: запустите программу в графическом сеансе (переменная DISPLAY не задана).");
     vcl::internal::InstallMessageFilter();
+    // The toolkit asks once, as it starts, whether accessibility is on, and Qt 6.4 never hears it
+    // switched on later: a screen reader started after the program would find nothing. So the
+    // program joins the accessibility bus whenever one runs, as GTK's programs do.
+    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     thread_local OwnToolkit toolkit;
     (void)toolkit;
     vcl::internal::ToolkitStarted();

@@ -76,6 +76,8 @@ struct TControlLayout {
   TEdit* Form::*FocusControl = nullptr;      // a label's: the edit whose name its caption is
   std::optional<TGridLayout> Grid = std::nullopt;    // a grid's; none: the grid's defaults
   const char* AccessibleName = nullptr;      // none: the caption, or the caption of the label naming it
+  const char* AccessibleDescription = "";    // see TControl::SetAccessibleDescription
+  const char* Announcement = "";             // a button's: see TButton::Announcement
 };
 
 // A form's whole layout; controls are created in the order listed.
@@ -117,6 +119,7 @@ void CheckLayoutRow(const TFormLayout<Form>& layout, const TControlLayout<Form>&
           const char* taken_by;
         } fields[] = {
             {!button && row.OnClick != nullptr, "OnClick", "TButton"},
+            {!button && set(row.Announcement), "Announcement", "TButton"},
             {!grid && row.Grid.has_value(), "Grid", "TStringGrid"},
             {!edit && set(row.Text), "Text", "TEdit"},
             {(edit || grid) && set(row.Caption), "Caption", "TLabel и TButton"},
@@ -158,7 +161,9 @@ void LoadLayout(Form& form, const TFormLayout<Form>& layout) {
           control->SetDesignText(std::is_same_v<Control, TEdit> ? row.Text : row.Caption);
           control->SetTabOrder(row.TabOrder);
           if (row.AccessibleName != nullptr) control->SetAccessibleName(row.AccessibleName);
+          if (*row.AccessibleDescription != '\0') control->SetAccessibleDescription(row.AccessibleDescription);
           if constexpr (std::is_same_v<Control, TButton>) {
+            control->Announcement = row.Announcement;
             if (row.OnClick)
               control->OnClick = [&form, handler = row.OnClick](TObject* Sender) { (form.*handler)(Sender); };
           }

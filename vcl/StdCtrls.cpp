@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Spoken.h"
 #include "native.h"
 
 namespace {
@@ -79,6 +81,44 @@ class Button final : public QPushButton {
   }
 };
 
+// A button as assistive technology sees it. Its Press action clicks it once per press, after the
+// request has been answered: the toolkit's own press animates the click for 0.1 s, and presses
+// closer together than that merged into one click.
+class AccessibleButton final : public QAccessibleWidget {
+ public:
+  explicit AccessibleButton(QPushButton* b) : QAccessibleWidget(b, QAccessible::Button) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name || !widget()->accessibleName().isEmpty()) return QAccessibleWidget::text(t);
+    return static_cast<QPushButton*>(widget())->text();
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.pressed = static_cast<QPushButton*>(widget())->isDown();
+    return s;
+  }
+  QStringList actionNames() const override { return QStringList(pressAction()) << QAccessibleWidget::actionNames(); }
+  void doAction(const QString& action) override {
+    if (action != pressAction()) {
+      QAccessibleWidget::doAction(action);
+      return;
+    }
+    if (!widget()->isEnabled()) return;
+    // Queued: the click may open a modal box, which would hold the request's answer.
+    QMetaObject::invokeMethod(
+        widget(), [b = QPointer<QPushButton>(static_cast<QPushButton*>(widget()))] {
+          if (b != nullptr) b->click();
+        },
+        Qt::QueuedConnection);
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* button_accessible(const QString&, QObject* object) {
+  if (auto* b = dynamic_cast<Button*>(object)) return new AccessibleButton(b);
+  return nullptr;
+}
+
 class Edit final : public QLineEdit {
  public:
   using QLineEdit::QLineEdit;
@@ -109,6 +149,7 @@ AnsiString TLabel::GetCaption() const { return label(*this)->text().toStdString(
 
 void TLabel::SetCaption(AnsiString caption) {
   const QString text = QString::fromStdString(caption);
+  vcl::internal::CaptionSet(label(*this), text);
   if (text == label(*this)->text()) return;
   label(*this)->setText(text);
   AdjustBounds();
@@ -163,9 +204,15 @@ AnsiString NameOfFieldHolding(const AnsiString& text) {
 void TEdit::SetText(AnsiString text) { edit(*this)->setText(QString::fromStdString(text)); }
 
 TButton::TButton(TComponent* Owner) : TControl(Owner, make_native<Button>(Owner)) {
+  static const bool installed = (QAccessible::installFactory(button_accessible), true);
+  (void)installed;
   QPushButton* b = button(*this);
   b->setAutoDefault(false);
-  QObject::connect(b, &QPushButton::clicked, b, [this] { CallEvent(OnClick, this); });
+  QObject::connect(b, &QPushButton::clicked, b, [this, b] {
+    vcl::internal::BeginClick();
+    const bool handled = CallEvent(OnClick, this);
+    vcl::internal::EndClick(b->window(), QString::fromStdString(Announcement), handled);
+  });
 }
 
 AnsiString TButton::GetCaption() const { return button(*this)->text().toStdString(); }

@@ -53,6 +53,9 @@ class TButton : public TControl {
 
   TProperty<TButton, AnsiString, &TButton::GetCaption, &TButton::SetCaption> Caption{this};
   TNotifyEvent OnClick;
+  // What a screen reader says once OnClick has returned, before the captions OnClick set (a
+  // caption changed is not read aloud by itself); empty: only those captions.
+  AnsiString Announcement;
 
   void SetDesignText(const AnsiString& text) override { SetCaption(text); }
 };

@@ -77,7 +77,11 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
   if (cells_.rows() == 0) return QString();
   if (orientation == Qt::Horizontal) return text_of(cells_.store().get(section + 1, 0));
   if (section + 1 >= cells_.rows()) return QString();
-  return text_of(cells_.store().get(0, section + 1));
+  const QString text = text_of(cells_.store().get(0, section + 1));
+  // A blank fixed cell is read by its row's number: a screen reader names a row header by its
+  // text, and says only "row header" for one without any.
+  if (role == Qt::AccessibleTextRole && text.isEmpty()) return QString::number(section + 1);
+  return text;
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {

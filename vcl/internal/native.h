@@ -37,8 +37,8 @@ inline TForm::Native& NativeOf(const TForm& form) { return vcl::internal::Access
 // The one place that runs the handlers of the events the toolkit delivers (clicks): an exception
 // a handler throws is reported by Application->HandleException and goes no further, so nothing
 // is thrown through the toolkit. (OnCreate is run by CreateForm, not by the toolkit; what it
-// throws goes to CreateForm's caller.)
-void CallEvent(const TNotifyEvent& event, TObject* Sender) noexcept;
+// throws goes to CreateForm's caller.) False when the handler threw.
+bool CallEvent(const TNotifyEvent& event, TObject* Sender) noexcept;
 
 // The name of the field whose Text was read last, as assistive technology reads it (the caption of
 // the label naming it), if it still holds text; empty otherwise. An error about a text read from
