@@ -288,7 +288,8 @@ copy_project() {  # copy_project DIR
 
 # One root of a release, from its lock to its root's deletion: one_release RELEASE LOG STEP...
 one_release() {
-  local suite=$1 log=$2 root='' ns=''
+  local suite=$1 log=$2
+  root='' ns=''  # global: the exit trap of the subshell it runs in needs them
   shift 2
   local steps=("$@")
   exec 9>"$state/$suite.lock"
