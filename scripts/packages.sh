@@ -15,7 +15,7 @@ esac
 # To build the program. make and g++ (and dpkg-dev below) are build-essential, which
 # debian/control does not name.
 BUILD_PACKAGES=(
-  cmake make g++ pkg-config
+  cmake make g++ pkgconf  # pkgconf: pkg-config itself, which is a transitional package for it
   qt6-base-dev
   "$SVG_PLUGIN"  # draws the window icon into the build (vcl/internal/icon_pixels.cpp)
 )
