@@ -7,7 +7,7 @@
 # as Debian builds it: with only the build dependencies installed, dpkg-buildpackage with nocheck;
 # with the test dependencies too, dpkg-buildpackage with the tests of the build; both as the user
 # nobody, each linted (lintian --pedantic) and hardening-checked (scripts/debian-package.sh), their
-# .deb files compared (two folders, two times: the same bytes); then the tests of the installed
+# .deb files compared (two folders, two times, umask 022 and 002: the same bytes); then the tests of the installed
 # package (debian/tests) by autopkgtest, the root itself its test bed.
 #
 # Usage, as root:  scripts/fresh-root.sh [--steps=run,test,deb] RELEASE...
@@ -174,7 +174,8 @@ inside() {
           >>"$log" 2>&1 || why="the build with nocheck failed (exit code $?)"
         if [ -z "$why" ]; then
           say "the test dependencies too; dpkg-buildpackage with the tests"
-          in_root "$apt build-dep ./ && DEB_BUILD_OPTIONS=parallel=\$(nproc) timeout 2700 scripts/debian-package.sh /var/tmp/deb" \
+          # Under another umask than the first build: the packages must not tell.
+          in_root "$apt build-dep ./ && umask 002 && DEB_BUILD_OPTIONS=parallel=\$(nproc) timeout 2700 scripts/debian-package.sh /var/tmp/deb" \
             >>"$log" 2>&1 || why="the build with its tests failed (exit code $?)"
         fi
         if [ -z "$why" ]; then
