@@ -75,8 +75,15 @@ echo "lintian: no error, warning, pedantic tag or override"
 echo "== hardening-check on the packaged program"
 deb=$(ls "$out"/diskqueue_*.deb)
 dpkg-deb -x "$deb" "$work/root"
-# Control flow integrity is left out: Debian 12's own start files carry no IBT marking, so no
-# program linked there gets it (hardening-check says the same of /bin/ls).
-hardening-check --nocfprotection "$work/root/usr/bin/diskqueue" || { echo "FAIL: hardening-check" >&2; exit 1; }
+# What hardening-check asks beyond dpkg-buildflags' features is left out: control flow integrity
+# (the IBT marking), which no program linked on Debian 12 or 13 for amd64 gets, as their own start
+# files lack it (hardening-check says the same of /bin/ls); and, in Debian 13's hardening-check,
+# arm64's branch protection, which it asks of every architecture. The program still has its
+# endbr64 instructions (-fcf-protection).
+skip=(--nocfprotection)
+if [ "$(dpkg --print-architecture)" != arm64 ] && hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
+  skip+=(--nobranchprotection)
+fi
+hardening-check "${skip[@]}" "$work/root/usr/bin/diskqueue" || { echo "FAIL: hardening-check" >&2; exit 1; }
 (cd "$out" && sha256sum ./*.deb)
 echo "PASS: the Debian package builds as $user, lintian accepts it, and its program is hardened"
