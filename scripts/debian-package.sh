@@ -81,7 +81,7 @@ dpkg-deb -x "$deb" "$work/root"
 # arm64's branch protection, which it asks of every architecture. The program still has its
 # endbr64 instructions (-fcf-protection).
 skip=(--nocfprotection)
-if [ "$(dpkg --print-architecture)" != arm64 ] && hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
+if [ "$(dpkg --print-architecture)" != arm64 ] && grep -q nobranchprotection "$(command -v hardening-check)"; then
   skip+=(--nobranchprotection)
 fi
 hardening-check "${skip[@]}" "$work/root/usr/bin/diskqueue" || { echo "FAIL: hardening-check" >&2; exit 1; }
