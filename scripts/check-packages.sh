@@ -41,14 +41,24 @@ compare() {  # compare WHAT EXPECTED ACTUAL
   fi
 }
 
-# Qt's SVG plugin is one alternative of the release-dependent relation.
+# A relation with alternatives ("a | b", one name per release) counts as the one of them that
+# BUILD_PACKAGES names for the release this runs on.
 plain=$(grep -v '<' <<<"$build_depends" | grep -v '^debhelper-compat$' || true)
-svg=$(grep '|' <<<"$plain" || true)
-if [ "$(grep -c . <<<"$svg")" -ne 1 ] || [[ " ${svg//|/ } " != *" $SVG_PLUGIN "* ]]; then
-  echo "FAIL: debian/control's Build-Depends have no alternative that names $SVG_PLUGIN: '$svg'"
-  status=1
-fi
-plain=$( (grep -v '|' <<<"$plain" || true; echo "$SVG_PLUGIN") | sort -u)
+chosen=()
+while read -r alternatives; do
+  [ -n "$alternatives" ] || continue
+  pick=
+  for p in ${alternatives//|/ }; do
+    [[ " ${BUILD_PACKAGES[*]} " == *" $p "* ]] && pick=$p
+  done
+  if [ -z "$pick" ]; then
+    echo "FAIL: no alternative of '$alternatives' in debian/control is in BUILD_PACKAGES"
+    status=1
+  else
+    chosen+=("$pick")
+  fi
+done < <(grep '|' <<<"$plain" || true)
+plain=$( (grep -v '|' <<<"$plain" || true; printf '%s\n' "${chosen[@]}") | grep -v '^$' | sort -u)
 compare "the build dependencies" "$(list "${BUILD_PACKAGES[@]}")" "$plain"
 grep -q '^debhelper-compat$' <<<"$build_depends" || { echo "FAIL: no debhelper-compat in Build-Depends"; status=1; }
 
