@@ -5,7 +5,8 @@
 #                                   needs, where it looks for them, valid and naming each other,
 #                                   and none of Debian's own files
 #   install_test.sh deb BUILD_DIR   the .deb CPack builds: its dependencies and files (with
-#                                   Debian's copyright file and changelog), and lintian --pedantic,
+#                                   Debian's copyright file and changelog), its program hardened
+#                                   (hardening_test.sh), and lintian --pedantic,
 #                                   which must report no error, warning or pedantic tag (info and
 #                                   experimental tags are shown only)
 set -euo pipefail
@@ -192,8 +193,9 @@ case "$mode" in
     # Stripped as dh_strip strips; lintian only notes it (an info tag) when it is not.
     readelf -SW "$work/root/usr/bin/diskqueue" >"$work/sections.txt" || fail "readelf cannot read the packaged program"
     ! grep -E ' \.(symtab|comment) ' "$work/sections.txt" || fail "the packaged program keeps the sections above"
+    "$here/hardening_test.sh" "$work/root/usr/bin/diskqueue" || fail "the packaged program is not hardened"
     check_lintian
-    echo "PASS: the .deb holds the program's files and Debian's, and lintian accepts it"
+    echo "PASS: the .deb holds the program's files and Debian's, its program is hardened, and lintian accepts it"
     ;;
 
   *)
