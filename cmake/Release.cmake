@@ -76,10 +76,18 @@ math(EXPR dq_doy "(153 * ${dq_mp} + 2) / 5 + ${dq_day} - 1")
 math(EXPR dq_doe "${dq_yoe} * 365 + ${dq_yoe} / 4 - ${dq_yoe} / 100 + ${dq_doy}")
 math(EXPR DQ_SOURCE_DATE_EPOCH "(${dq_era} * 146097 + ${dq_doe} - 719468) * 86400 + ${dq_clock} - ${dq_offset}")
 # string(TIMESTAMP) formats SOURCE_DATE_EPOCH when it is set.
-set(dq_saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+# Put back as it was: an empty one left behind would be given to the compilers of CMake's checks,
+# and clang refuses to compile under an empty SOURCE_DATE_EPOCH.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(dq_saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+endif()
 set(ENV{SOURCE_DATE_EPOCH} ${DQ_SOURCE_DATE_EPOCH})
 string(TIMESTAMP DQ_RELEASE_DATE "%Y-%m-%d" UTC)
-set(ENV{SOURCE_DATE_EPOCH} "${dq_saved_epoch}")
+if(DEFINED dq_saved_epoch)
+  set(ENV{SOURCE_DATE_EPOCH} "${dq_saved_epoch}")
+else()
+  unset(ENV{SOURCE_DATE_EPOCH})
+endif()
 
 set(DQ_RELEASE_NOTES_XML "<description>\n        <ul>\n")
 foreach(item IN LISTS dq_items)
