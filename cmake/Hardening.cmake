@@ -43,10 +43,14 @@ if(DQ_HARDEN)
   dq_compile_flag("-Werror=format-security" -Wformat -Werror=format-security)
   # glibc's fortified calls work only in optimised code, and warn (an error under -Werror)
   # otherwise; the sanitizers check those calls themselves.
-  if(NOT dq_given MATCHES "-D_FORTIFY_SOURCE" AND NOT DQ_SANITIZE AND NOT DQ_FUZZ)
+  set(dq_fortified OFF)
+  if(dq_given MATCHES "-D_FORTIFY_SOURCE=[1-9]")
+    set(dq_fortified ON)
+  elseif(NOT dq_given MATCHES "-D_FORTIFY_SOURCE" AND NOT DQ_SANITIZE AND NOT DQ_FUZZ)
     if(dq_given MATCHES "(^| )-O[1-3sz]?( |$)")
       add_compile_definitions(_FORTIFY_SOURCE=2)
       string(APPEND dq_added " -D_FORTIFY_SOURCE=2")
+      set(dq_fortified ON)
     else()
       message(WARNING "Build type '${CMAKE_BUILD_TYPE}' with flags '${dq_given}' does not optimise: "
                       "no _FORTIFY_SOURCE, so glibc's checked calls are off in this build")
@@ -65,6 +69,13 @@ if(DQ_HARDEN)
     string(APPEND CMAKE_EXE_LINKER_FLAGS " -pie")
     string(APPEND dq_added " -pie")
   endif()
+endif()
+
+# Whether this build's program is to pass hardening-check (desktop.hardened, desktop.deb): not the
+# sanitizer and fuzzing builds, nor one that does not optimise.
+set(DQ_HARDENED OFF)
+if(DQ_HARDEN AND dq_fortified AND NOT DQ_SANITIZE AND NOT DQ_FUZZ)
+  set(DQ_HARDENED ON)
 endif()
 
 # Reproducible: no build folder in the objects. The build folder is mapped after the source

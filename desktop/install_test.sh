@@ -193,7 +193,10 @@ case "$mode" in
     # Stripped as dh_strip strips; lintian only notes it (an info tag) when it is not.
     readelf -SW "$work/root/usr/bin/diskqueue" >"$work/sections.txt" || fail "readelf cannot read the packaged program"
     ! grep -E ' \.(symtab|comment) ' "$work/sections.txt" || fail "the packaged program keeps the sections above"
-    "$here/hardening_test.sh" "$work/root/usr/bin/diskqueue" || fail "the packaged program is not hardened"
+    # In a hardened build (CMake says which in DQ_HARDENED; not the sanitizer build).
+    if [ "${DQ_HARDENED:-ON}" = ON ]; then
+      "$here/hardening_test.sh" "$work/root/usr/bin/diskqueue" || fail "the packaged program is not hardened"
+    fi
     check_lintian
     echo "PASS: the .deb holds the program's files and Debian's, its program is hardened, and lintian accepts it"
     ;;
