@@ -13,7 +13,7 @@ echo "Building build/app/diskqueue..."
 if [ -f build/CMakeCache.txt ]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 else
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDQ_WERROR=ON -DDQ_TESTS=OFF -DDQ_BENCH=OFF >/dev/null
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDQ_WERROR=ON -DBUILD_TESTING=OFF -DDQ_BENCH=OFF >/dev/null
 fi
 cmake --build build --target diskqueue -j"$(nproc)"
 

@@ -33,8 +33,8 @@ run_build() {
 }
 
 # build/ is also run.sh's, which may have made it without the tests.
-run_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDQ_TESTS=ON -DDQ_BENCH=ON
-run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DDQ_SANITIZE=ON -DDQ_TESTS=ON -DDQ_BENCH=OFF
+run_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DDQ_BENCH=ON
+run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DDQ_SANITIZE=ON -DBUILD_TESTING=ON -DDQ_BENCH=OFF
 
 # ---- Fuzzing -------------------------------------------------------------------------------------
 # The parts that need no toolkit (queue, StrToInt, the record's text fields) under libFuzzer with
@@ -42,7 +42,7 @@ run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DDQ_SANITIZE=ON -DDQ_TESTS=ON -DD
 # DQ_FUZZ_SECONDS (60 unless set) from a scratch copy of fuzz/corpus/<fuzzer>; all run at once. A
 # crash or a broken property is written to build-fuzz/fuzz/runs/<fuzzer>/artifacts and fails the run.
 echo "== Build build-fuzz"
-cmake -S . -B build-fuzz -DDQ_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ -DDQ_FUZZ=ON -DDQ_TESTS=OFF \
+cmake -S . -B build-fuzz -DDQ_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ -DDQ_FUZZ=ON -DBUILD_TESTING=OFF \
   -DDQ_BENCH=OFF -DDQ_FUZZ_SECONDS="$fuzz_seconds" >/dev/null
 cmake --build build-fuzz --target fuzzers -j"$jobs"
 echo "== Fuzzers in build-fuzz"

@@ -1,33 +1,22 @@
 #!/usr/bin/env bash
-# The program as it is installed.
-#   install_test.sh tree BUILD_DIR     `cmake --install` into a scratch prefix: the files a desktop
-#                                      needs, where it looks for them, valid and naming each other
-#   install_test.sh package BUILD_DIR  the .deb CPack builds: its dependencies and files, and
-#                                      lintian --pedantic, which must report no error, warning or
-#                                      pedantic tag (info and experimental tags are shown only);
-#                                      then, as root, installed with dpkg, its manual page found by
-#                                      man, started as the desktop entry says in a real X server
-#                                      and under Wayland, read as a screen reader reads it, and
-#                                      removed again. Exits 77 (skipped) when not root. A diskqueue
-#                                      package installed before it starts (a killed run's, or the
-#                                      user's own) fails it and is left alone.
-#   install_test.sh leftover BUILD_DIR as root: with the .deb installed beforehand, `package`
-#                                      fails and leaves it installed
+# The program as it is installed; nothing here installs into the system (debian/tests does that,
+# in a throwaway root).
+#   install_test.sh tree BUILD_DIR  `cmake --install` into a scratch prefix: the files a desktop
+#                                   needs, where it looks for them, valid and naming each other,
+#                                   and none of Debian's own files
+#   install_test.sh deb BUILD_DIR   the .deb CPack builds: its dependencies and files (with
+#                                   Debian's copyright file and changelog), its program hardened
+#                                   (hardening_test.sh), and lintian --pedantic,
+#                                   which must report no error, warning or pedantic tag (info and
+#                                   experimental tags are shown only)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mode=${1:?usage: install_test.sh tree|package|leftover BUILD_DIR}
-build=$(cd "${2:?usage: install_test.sh tree|package|leftover BUILD_DIR}" && pwd)
+mode=${1:?usage: install_test.sh tree|deb BUILD_DIR}
+build=$(cd "${2:?usage: install_test.sh tree|deb BUILD_DIR}" && pwd)
 id=io.github.diskqueue
 work=$(mktemp -d)
-installed=false
 
-cleanup() {
-  if $installed; then
-    echo "Removing the package again"
-    dpkg -r diskqueue >/dev/null || echo "could not remove the package diskqueue: remove it with dpkg -r diskqueue" >&2
-  fi
-  rm -rf "$work"
-}
+cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
 
 fail() {
@@ -47,51 +36,6 @@ build_deb() {
     fail "cpack failed: $(cat "$work/cpack.log")"
   deb=$(find "$work/pkg" -maxdepth 1 -name 'diskqueue_*.deb')
   [ -n "$deb" ] || fail "cpack made no diskqueue_*.deb: $(ls "$work/pkg")"
-}
-
-# Exits 77 unless root: installing needs it.
-need_root() {
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIP: installing the .deb needs root (CI runs as root); $1"
-    exit 77
-  fi
-}
-
-# Waits until no other run of these tests on this machine installs the package (other build
-# folders and worktrees share the system's dpkg); the kernel lets go when a run dies, however.
-# A caller that already holds the lock says so in DQ_PACKAGE_LOCKED.
-lock_package() {
-  [ -n "${DQ_PACKAGE_LOCKED:-}" ] && return
-  exec {lock}>>/run/lock/diskqueue-package-test.lock
-  flock -w 200 "$lock" || fail "another run has been installing the package for 200 s"
-  export DQ_PACKAGE_LOCKED=1
-}
-
-# The package's dpkg status, empty when dpkg has never heard of it.
-package_status() {
-  dpkg-query -W -f='${db:Status-Status}' diskqueue 2>/dev/null || true
-}
-
-# Installs $deb; from here on the package goes again however the run ends, but for a kill.
-install_deb() {
-  installed=true
-  for _ in $(seq 60); do  # another package manager may hold the lock for a while
-    if dpkg -i "$deb" >"$work/dpkg.log" 2>&1; then
-      break
-    fi
-    grep -q 'lock' "$work/dpkg.log" || fail "dpkg -i failed: $(cat "$work/dpkg.log")"
-    sleep 1
-  done
-  [ "$(package_status)" = installed ] || fail "the package is not installed: $(cat "$work/dpkg.log")"
-}
-
-# Removes the package install_deb installed, and checks that its files went with it.
-remove_deb() {
-  installed=false
-  dpkg -r diskqueue >"$work/dpkg.log" 2>&1 || fail "dpkg -r failed: $(cat "$work/dpkg.log")"
-  for f in /usr/bin/diskqueue /usr/share/applications/$id.desktop /usr/share/man/man1/diskqueue.1.gz /usr/share/doc/diskqueue; do
-    [ ! -e "$f" ] || fail "$f is still there after dpkg -r"
-  done
 }
 
 # The AppStream metainfo validates with no issue at all, pedantic hints included, but for those
@@ -151,9 +95,11 @@ check_copyright() {
     fail "$copyright does not name the holder in LICENSE"
 }
 
-# The files under root/prefix, as a desktop finds them.
+# The files under root/prefix, as a desktop finds them; the documents in share/doc/diskqueue are
+# the names after prefix.
 check_tree() {
-  local root=$1 prefix=$2
+  local root=$1 prefix=$2 doc
+  shift 2
   local entry=$root$prefix/share/applications/$id.desktop
   local icon=$root$prefix/share/icons/hicolor/scalable/apps/$id.svg
   local metainfo=$root$prefix/share/metainfo/$id.metainfo.xml
@@ -169,7 +115,7 @@ check_tree() {
   expected=$(printf '%s\n' ".$prefix/bin/diskqueue" ".$prefix/share/applications/$id.desktop" \
     ".$prefix/share/icons/hicolor/scalable/apps/$id.svg" "${pngs[@]}" ".$prefix/share/metainfo/$id.metainfo.xml" \
     ".$prefix/share/man/man1/diskqueue.1.gz" \
-    ".$prefix/share/doc/diskqueue/copyright" ".$prefix/share/doc/diskqueue/changelog.gz" | sort)
+    "${@/#/.$prefix/share/doc/diskqueue/}" | sort)
   [ "$files" = "$expected" ] || fail "installed files:
 $files
 expected:
@@ -188,9 +134,24 @@ $expected"
   grep -q '<svg' "$icon" || fail "the icon is not an SVG"
 
   check_manual "$root$prefix/share/man/man1/diskqueue.1.gz"
-  check_copyright "$root$prefix/share/doc/diskqueue/copyright"
-  gzip -dc "$root$prefix/share/doc/diskqueue/changelog.gz" | dpkg-parsechangelog -l - >/dev/null ||
-    fail "the changelog is not a gzipped Debian changelog"
+  check_release "$metainfo" "$root$prefix/share/man/man1/diskqueue.1.gz"
+}
+
+# The metainfo's release and the manual page's date are debian/changelog's top entry: its
+# version, its date, and its items as the release's notes.
+check_release() {
+  local changelog=$here/../debian/changelog version date items
+  version=$(dpkg-parsechangelog -l "$changelog" -S Version)
+  date=$(date -u -d "@$(dpkg-parsechangelog -l "$changelog" -S Timestamp)" +%F)
+  grep -q "<release version=\"$version\" date=\"$date\">" "$1" ||
+    fail "the metainfo's release is not $version of $date: $(grep '<release ' "$1")"
+  items=$(dpkg-parsechangelog -l "$changelog" -S Changes | sed -n '/^ *\* /,$p' | grep -c '^ *\* ')
+  [ "$(grep -c '<li>' "$1")" -eq "$items" ] ||
+    fail "the metainfo's release notes do not have the $items items of the changelog entry"
+  grep -qF "<li>$(dpkg-parsechangelog -l "$changelog" -S Changes | sed -n 's/^ *\* //p' | head -n 1 | sed 's/&/\&amp;/g')" "$1" ||
+    fail "the metainfo's release notes do not start with the changelog's first item"
+  gzip -dc "$2" | grep -q "^\.TH DISKQUEUE 1 $date \"diskqueue $version\"" ||
+    fail "the manual page's .TH line does not give $date and $version: $(gzip -dc "$2" | grep '^\.TH')"
 }
 
 # Debian's checker on the .deb: fails on an error, a warning or a pedantic tag; shows info and
@@ -211,11 +172,12 @@ $tags}"
 case "$mode" in
   tree)
     DESTDIR="$work/root" cmake --install "$build" --prefix /usr/local >/dev/null
-    check_tree "$work/root" /usr/local
-    echo "PASS: cmake --install puts the program, its desktop entry, icon, metainfo, manual page, licence and changelog in place"
+    check_tree "$work/root" /usr/local LICENSE
+    diff -q "$here/../LICENSE" "$work/root/usr/local/share/doc/diskqueue/LICENSE" || fail "the installed LICENSE is not LICENSE"
+    echo "PASS: cmake --install puts the program, its desktop entry, icon, metainfo, manual page and licence in place"
     ;;
 
-  package)
+  deb)
     build_deb
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
@@ -227,60 +189,25 @@ case "$mode" in
     echo "Recommends: $recommends"
     [[ ", $recommends," == *", qt6-wayland"[\ ,]* ]] || fail "the package does not recommend qt6-wayland"
     dpkg-deb -x "$deb" "$work/root"
-    check_tree "$work/root" /usr
-    # The top entry of the changelog is this version: a new version needs its entry.
+    check_tree "$work/root" /usr copyright changelog.gz
+    check_copyright "$work/root/usr/share/doc/diskqueue/copyright"
+    cmp -s "$here/../debian/copyright" "$work/root/usr/share/doc/diskqueue/copyright" ||
+      fail "the package's copyright file is not debian/copyright"
+    # The changelog is debian/changelog, whose top entry is this version.
+    gzip -dc "$work/root/usr/share/doc/diskqueue/changelog.gz" | cmp -s - "$here/../debian/changelog" ||
+      fail "the package's changelog.gz is not debian/changelog"
     changelog_version=$(gzip -dc "$work/root/usr/share/doc/diskqueue/changelog.gz" | dpkg-parsechangelog -l - -S Version)
     [ "$changelog_version" = "$(dpkg-deb -f "$deb" Version)" ] ||
       fail "the changelog's last entry is for $changelog_version, the package is $(dpkg-deb -f "$deb" Version)"
     # Stripped as dh_strip strips; lintian only notes it (an info tag) when it is not.
     readelf -SW "$work/root/usr/bin/diskqueue" >"$work/sections.txt" || fail "readelf cannot read the packaged program"
     ! grep -E ' \.(symtab|comment) ' "$work/sections.txt" || fail "the packaged program keeps the sections above"
-    check_lintian
-
-    need_root "the package itself checked out"
-    lock_package
-    # Whose it is cannot be told, so it is neither removed nor taken for this run's.
-    status=$(package_status)
-    if [ -n "$status" ] && [ "$status" != not-installed ]; then
-      fail "the package diskqueue is already here (status $status): a run that was killed half-way" \
-        "leaves it, and so does an install of your own. Remove it (dpkg -r diskqueue) and run the test again."
+    # In a hardened build (CMake says which in DQ_HARDENED; not the sanitizer build).
+    if [ "${DQ_HARDENED:-ON}" = ON ]; then
+      "$here/hardening_test.sh" "$work/root/usr/bin/diskqueue" || fail "the packaged program is not hardened"
     fi
-
-    echo "Installing it with dpkg; its dependencies must already be there"
-    install_deb
-
-    entry=/usr/share/applications/$id.desktop
-    program=$(command -v "$(entry_value Exec "$entry")") || fail "Exec=$(entry_value Exec "$entry") is not on PATH"
-    [ "$program" = /usr/bin/diskqueue ] || fail "Exec runs $program, not the installed /usr/bin/diskqueue"
-    page=$(man -w diskqueue 2>&1) || fail "man finds no page for diskqueue: $page"
-    [ "$page" = /usr/share/man/man1/diskqueue.1.gz ] || fail "man diskqueue shows $page"
-    MANPAGER=cat MANWIDTH=80 LC_ALL=C.UTF-8 man diskqueue >"$work/man.txt" 2>&1 || fail "man diskqueue: $(cat "$work/man.txt")"
-    grep -qE '^ *diskqueue +- +keep ' "$work/man.txt" || fail "man diskqueue shows: $(cat "$work/man.txt")"
-    for case in plain accessible wayland; do
-      /usr/bin/python3 "$here/desktop_e2e.py" "$program" "$entry" "$case" || fail "the installed program, $case"
-    done
-
-    remove_deb
-    echo "PASS: lintian accepts the .deb; it installs, man finds its page, it runs from its desktop entry, and removes cleanly"
-    ;;
-
-  leftover)
-    need_root "nothing checked"
-    lock_package
-    status=$(package_status)
-    [ -z "$status" ] || [ "$status" = not-installed ] ||
-      fail "the package diskqueue is already here (status $status); remove it (dpkg -r diskqueue)"
-    build_deb
-    install_deb
-    echo "Installed the package as a killed run leaves it; the package test runs on that"
-    rc=0
-    "$0" package "$build" >"$work/package.log" 2>&1 || rc=$?
-    [ $rc -eq 1 ] || fail "the package test ended with code $rc, expected 1: $(cat "$work/package.log")"
-    grep -q 'FAIL: the package diskqueue is already here' "$work/package.log" ||
-      fail "the package test failed for another reason: $(cat "$work/package.log")"
-    [ "$(package_status)" = installed ] || fail "the package test removed a package it had not installed"
-    remove_deb
-    echo "PASS: a package left installed fails the package test and stays installed"
+    check_lintian
+    echo "PASS: the .deb holds the program's files and Debian's, its program is hardened, and lintian accepts it"
     ;;
 
   *)

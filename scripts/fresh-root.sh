@@ -3,17 +3,24 @@
 # in a fresh minimal Debian root per release (no compiler, no Qt, no package lists), with the
 # project's files (committed and not, build folders left out) copied in as /src. First ./run.sh
 # (offscreen; it must open the window and keep it up), then ./test.sh, in the same root; the second
-# must reuse what the first built.
+# must reuse what the first built. Then, in a second fresh root of the release, the Debian package
+# as Debian builds it: with only the build dependencies installed, dpkg-buildpackage with nocheck;
+# with the test dependencies too, dpkg-buildpackage with the tests of the build; both as the user
+# nobody, each linted (lintian --pedantic) and hardening-checked (scripts/debian-package.sh), their
+# .deb files compared (two folders, two times, umask 022 and 002: the same bytes); then the tests of the installed
+# package (debian/tests) by autopkgtest, the root itself its test bed.
 #
-# Usage, as root:  scripts/fresh-root.sh [--steps=run,test] RELEASE...
+# Usage, as root:  scripts/fresh-root.sh [--steps=run,test,deb] RELEASE...
 #   RELEASE  bookworm (Debian 12) or trixie (Debian 13); several releases run at the same time, each
-#            in its own root (one after the other on machines with fewer than 8 cores).
-#   --steps  the commands and their order: run, test, or both in either order (default run,test).
+#            in its own roots (one after the other on machines with fewer than 8 cores).
+#   --steps  the README commands and their order (run, test, or both in either order), and deb, the
+#            Debian package in a root of its own (default run,test,deb).
 #   DQ_FUZZ_SECONDS  how long each fuzzer runs inside the roots (default 10; ./test.sh's own is 60).
 #
 # Kept between runs, under /var/tmp/diskqueue-fresh-root: the debootstrap'd base of each release
 # (base-RELEASE), the downloaded .deb files (debs-RELEASE, bound into the root's apt cache: packages
-# are still installed from scratch) and the whole output of the last run (RELEASE.log).
+# are still installed from scratch) and the whole output of the last run (RELEASE.log for the README
+# commands, RELEASE-deb.log for the Debian package, whose packages are left in RELEASE-deb/).
 # Each root runs in a mount and PID namespace of its own: /proc, /sys, /dev and /dev/pts are
 # mounted there only, unmounted at the end, and nothing started inside outlives the run.
 set -uo pipefail
@@ -23,7 +30,7 @@ shared_bases=/var/tmp/fresh-debian  # a base made by another tool, copied once i
 self=$(readlink -f "$0")
 proj=$(cd "$(dirname "$self")/.." && pwd)
 
-usage() { sed -n '8,13p' "$self" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '14,19p' "$self" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 release_name() {
   case "$1" in
@@ -158,6 +165,34 @@ inside() {
         say "$cmd (fuzzers ${fuzz_seconds} s each)"
         in_root 'timeout 2700 ./test.sh' >>"$log" 2>&1 || why="exited with code $?"
         ;;
+      deb)
+        cmd="the Debian package"
+        local apt='DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -q --no-install-recommends'
+        say "build dependencies only; dpkg-buildpackage with nocheck"
+        in_root "scripts/setup.sh deb && $apt build-dep -P nocheck ./ && echo \"installed: \$(dpkg-query -W | wc -l) packages\" &&
+          DEB_BUILD_OPTIONS=parallel=\$(nproc) timeout 1800 scripts/debian-package.sh --nocheck /var/tmp/deb-nocheck" \
+          >>"$log" 2>&1 || why="the build with nocheck failed (exit code $?)"
+        if [ -z "$why" ]; then
+          say "the test dependencies too; dpkg-buildpackage with the tests"
+          # Under another umask than the first build: the packages must not tell.
+          in_root "$apt build-dep ./ && umask 002 && DEB_BUILD_OPTIONS=parallel=\$(nproc) timeout 2700 scripts/debian-package.sh /var/tmp/deb" \
+            >>"$log" 2>&1 || why="the build with its tests failed (exit code $?)"
+        fi
+        if [ -z "$why" ]; then
+          say "the two builds' packages"
+          in_root 'cd /var/tmp/deb && for f in diskqueue*_*.deb; do
+              cmp "$f" "../deb-nocheck/$f" && sha256sum "$f" || exit 1; done' >>"$log" 2>&1 ||
+            why="the build with nocheck and the build with the tests made different packages"
+        fi
+        if [ -z "$why" ]; then
+          say "autopkgtest: debian/tests on the installed package"
+          in_root "timeout 1800 autopkgtest /var/tmp/deb/diskqueue_*.changes -- null" >>"$log" 2>&1 ||
+            why="autopkgtest failed (exit code $?)"
+        fi
+        rm -rf "$state/$suite-deb"
+        mkdir -p "$state/$suite-deb"
+        cp "$root"/var/tmp/deb/*.* "$state/$suite-deb/" 2>/dev/null
+        ;;
     esac
     if [ -n "$prev" ]; then
       after=$(built)
@@ -187,14 +222,14 @@ if [ "${1:-}" = --inside ]; then
 fi
 
 # ---- On the machine: the base, a fresh root per run, the namespaces, deleting the root ------------
-steps=(run test)
+steps=(run test deb)
 releases=()
 for arg in "$@"; do
   case "$arg" in
     --steps=*)
       IFS=, read -r -a steps <<<"${arg#--steps=}"
       for s in "${steps[@]}"; do
-        case "$s" in run|test) ;; *) echo "fresh-root.sh: unknown step '$s' (run or test)" >&2; exit 2 ;; esac
+        case "$s" in run|test|deb) ;; *) echo "fresh-root.sh: unknown step '$s' (run, test or deb)" >&2; exit 2 ;; esac
       done
       [ ${#steps[@]} -gt 0 ] || usage
       ;;
@@ -252,9 +287,12 @@ copy_project() {  # copy_project DIR
   fi
 }
 
-# One release, from its lock to its root's deletion.
+# One root of a release, from its lock to its root's deletion: one_release RELEASE LOG STEP...
 one_release() {
-  local suite=$1 log=$state/$1.log root='' ns=''
+  local suite=$1 log=$2
+  root='' ns=''  # global: the exit trap of the subshell it runs in needs them
+  shift 2
+  local steps=("$@")
   exec 9>"$state/$suite.lock"
   if ! flock -n 9; then
     echo "[$suite] waiting for another run of $suite to end"
@@ -318,8 +356,25 @@ stop() {
 trap stop INT TERM HUP
 parallel=false
 [ "$(nproc)" -ge 8 ] && parallel=true
+# The README commands in one root, the Debian package in another, one after the other; each
+# root is deleted as its subshell ends.
+readme_steps=()
+deb=false
+for s in "${steps[@]}"; do
+  if [ "$s" = deb ]; then deb=true; else readme_steps+=("$s"); fi
+done
+release() {
+  local rc=0
+  if [ ${#readme_steps[@]} -gt 0 ]; then
+    (one_release "$1" "$state/$1.log" "${readme_steps[@]}") || rc=1
+  fi
+  if $deb; then
+    (one_release "$1" "$state/$1-deb.log" deb) || rc=1
+  fi
+  return $rc
+}
 for suite in "${releases[@]}"; do
-  one_release "$suite" &
+  release "$suite" &
   pids+=($!)
   if ! $parallel; then wait "${pids[-1]}" || status=1; fi
 done
@@ -329,6 +384,6 @@ fi
 if [ $status -eq 0 ]; then
   echo "fresh-root.sh: ${steps[*]} passed in a fresh root of ${releases[*]} ($((SECONDS - start)) s)"
 else
-  echo "fresh-root.sh: FAILED (the whole output of each release: $state/RELEASE.log)" >&2
+  echo "fresh-root.sh: FAILED (the whole output of each release: $state/RELEASE.log, $state/RELEASE-deb.log)" >&2
 fi
 exit $status

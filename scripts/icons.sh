@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 
 scripts/setup.sh run test  # the test group has Qt's SVG plugin
-cmake -S . -B "$build" -DDQ_TESTS=ON >/dev/null
+cmake -S . -B "$build" -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" --target desktop_icons_test -j"$(nproc)" >/dev/null
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT

@@ -127,7 +127,7 @@ class Slot:
 
     def configure(self):
         r = self.run(["cmake", "-S", self.src, "-B", self.build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-                      "-DDQ_WERROR=ON", "-DDQ_TESTS=ON", "-DDQ_BENCH=OFF"])
+                      "-DDQ_WERROR=ON", "-DBUILD_TESTING=ON", "-DDQ_BENCH=OFF"])
         if r.returncode != 0:
             raise SystemExit(f"slot {self.index}: cmake failed:\n{r.stdout[-3000:]}{r.stderr[-3000:]}")
 

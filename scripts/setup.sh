@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs whatever Debian packages of the named groups are missing; installs nothing when all are
-# there. Usage: scripts/setup.sh run|test|docs|bench|cross|cross-s390x|cross-armhf ...
+# there. Usage: scripts/setup.sh run|test|deb|docs|bench|cross|cross-s390x|cross-armhf ...
+#   run    to build and run the program; test: and every test test.sh runs; deb: the Debian
+#   package built and checked (scripts/debian-package.sh); cross*: scripts/cross-check.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=packages.sh
@@ -9,8 +11,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 wanted=()
 for group in "$@"; do
   case "$group" in
-    run) wanted+=("${RUN_PACKAGES[@]}") ;;
-    test) wanted+=("${TEST_PACKAGES[@]}") ;;
+    run) wanted+=("${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}") ;;
+    test) wanted+=("${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${CHECK_PACKAGES[@]}" "${DEV_PACKAGES[@]}") ;;
+    deb) wanted+=("${DEB_PACKAGES[@]}") ;;
     docs) wanted+=("${DOCS_PACKAGES[@]}") ;;
     bench) wanted+=("${BENCH_PACKAGES[@]}") ;;
     cross) wanted+=("${CROSS_PACKAGES[@]}") ;;
