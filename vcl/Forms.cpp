@@ -192,18 +192,21 @@ struct HeldMessage {
 std::vector<HeldMessage> held;
 
 // What Qt says while it tries a window system that does not answer: that it could not connect,
-// and that the plugin therefore did not load. The program's own message says which display it
-// tried. Anything else it says then (a library the plugin lacks) is news, and goes on. Qt says
-// them as information, warnings or errors, by release and by note.
+// and that the plugin therefore did not load (Qt 6.8 adds, on any failed load of the xcb plugin
+// where libxcb-cursor is not installed, that it may be the cause; Debian's plugin does not need
+// it). The program's own message says which display it tried. Anything else it says then (a
+// library the plugin lacks) is news, and goes on. Qt says them as information, warnings or
+// errors, by release and by note.
 bool connection_note(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type != QtInfoMsg && type != QtWarningMsg && type != QtCriticalMsg) return false;
   const char* category = context.category != nullptr ? context.category : "";
   if (qstrcmp(category, "qt.qpa.xcb") == 0 && message.startsWith(QLatin1String("could not connect to display")))
     return true;
   if (message.startsWith(QLatin1String("Failed to create wl_display ("))) return true;  // with errno's text
-  return qstrcmp(category, "qt.qpa.plugin") == 0 &&
-         message.startsWith(QLatin1String("Could not load the Qt platform plugin \"")) &&
-         message.endsWith(QLatin1String("even though it was found."));
+  if (qstrcmp(category, "qt.qpa.plugin") != 0) return false;
+  return (message.startsWith(QLatin1String("Could not load the Qt platform plugin \"")) &&
+          message.endsWith(QLatin1String("even though it was found."))) ||
+         message == QLatin1String("From 6.5.0, xcb-cursor0 or libxcb-cursor0 is needed to load the Qt xcb platform plugin.");
 }
 
 // While the toolkit starts. When no window system answers (DISPLAY names a server that is not

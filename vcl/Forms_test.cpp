@@ -654,6 +654,8 @@ const std::vector<Said> kNotConnected = {
     {QtWarningMsg, "qt.qpa.xcb", "could not connect to display :4999"},
     {QtCriticalMsg, "default", "Failed to create wl_display (No such file or directory)"},
     {QtInfoMsg, "qt.qpa.plugin", "Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found."},
+    // Qt 6.8's, where libxcb-cursor is not installed
+    {QtInfoMsg, "qt.qpa.plugin", "From 6.5.0, xcb-cursor0 or libxcb-cursor0 is needed to load the Qt xcb platform plugin."},
 };
 // Everything else: messages like the notes but not them, and others.
 const std::vector<Said> kNews = {
@@ -666,8 +668,7 @@ const std::vector<Said> kNews = {
     {QtCriticalMsg, "qt.qpa.wayland", "EGL not available"},
     {QtWarningMsg, "qt.qpa.wayland", "EGL not available for this surface"},
     {QtWarningMsg, "default", "EGL not available"},
-    {QtInfoMsg, "qt.qpa.plugin",
-     "From 6.5.0, xcb-cursor0 or libxcb-cursor0 is needed to load the Qt xcb platform plugin."},
+    {QtInfoMsg, "qt.qpa.plugin", "From 6.5.0, xcb-cursor0 or libxcb-cursor0 is needed to load the Qt plugin."},
     {QtWarningMsg, "qt.qpa.plugin", "Could not find the Qt platform plugin \"wayland\" in \"\""},
     {QtWarningMsg, "qt.qpa.xcb", "QXcbConnection: XCB error: 3 (BadWindow)"},
     {QtWarningMsg, "default", "QWidget::setTabOrder: 'first' and 'second' must be in the same window"},
