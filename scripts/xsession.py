@@ -16,6 +16,7 @@ import ctypes
 import os
 import re
 import select
+import shlex
 import shutil
 import signal
 import socket
@@ -415,25 +416,26 @@ class XSession(Session):
         log(f"Xvfb on {self.env['DISPLAY']}")
 
     def start_window_manager(self, argv):
-        """Starts a window manager and waits until it manages the screen. Its configuration is the
-        system's, whatever the user running the test has set up."""
+        """Starts openbox (argv: "openbox" and its options) and waits until it manages windows. Its
+        configuration is the system's, whatever the user running the test has set up.
+
+        Openbox sets _NET_SUPPORTING_WM_CHECK as soon as it owns the screen, well before it handles
+        a window: a MapRequest that comes in while it still loads its theme and menus can be left
+        in its own event queue, unseen by its main loop, and that window then never maps (seen
+        under load: Form1 unmapped, _NET_CLIENT_LIST empty, openbox idle). It runs its --startup
+        command only once it has taken every existing window and is about to enter that loop."""
+        ready = self.path("wm-ready")
+        argv = [*argv, "--startup", shlex.join(["touch", ready])]
         env = dict(self.env, XDG_CONFIG_HOME=self.path("config"), XDG_CACHE_HOME=self.path("cache"))
         wm = self.spawn(argv[0], argv, env=env, stdout=subprocess.DEVNULL, stderr=self.logfile("wm.log"))
-        from Xlib import display
 
-        d = display.Display(self.env["DISPLAY"])
-        try:
-            check = d.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        def managing():
+            if wm.poll() is not None:
+                with open(self.path("wm.log"), errors="replace") as f:
+                    raise Failure(f"{argv[0]} ended with code {wm.returncode}: {f.read()}")
+            return os.path.exists(ready)
 
-            def managing():
-                if wm.poll() is not None:
-                    with open(self.path("wm.log"), errors="replace") as f:
-                        raise Failure(f"{argv[0]} ended with code {wm.returncode}: {f.read()}")
-                return d.screen().root.get_full_property(check, 0) is not None
-
-            wait_until(f"{argv[0]} manages the screen", managing)
-        finally:
-            d.close()
+        wait_until(f"{argv[0]} manages the screen", managing)
         log(f"{argv[0]} manages the screen")
 
     def spawn_program(self, **kw):
