@@ -8,7 +8,8 @@ Usage: orca_e2e.py PROGRAM CASE, CASE one of:
            the two price fields are told apart
   grid     12 records; Down, Ctrl+Home, Page Down, Down, Down in the grid read whole rows;
            Orca's flat review of a grid line begins with its row's number, not with the blank
-           fixed column's "table row header"
+           fixed column's "table row header" (with Orca 48, which finds no cells of a Qt table
+           to review, the case ends there SKIPPED)
   late     the program starts while accessibility is off, as on a desktop before the user turns
            the screen reader on; Orca then switches it on (org.a11y.Status IsEnabled) and hears
            the program

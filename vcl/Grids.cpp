@@ -29,9 +29,10 @@ using vcl::internal::GridModel;
 
 namespace {
 
-// Tells a screen reader that the grid's first cell of row gained or is losing its place among
-// the table's children. Qt reports inserted and removed rows only as such, and Orca 48 keeps a
-// table's row count until the table's children change.
+// Tells a screen reader that the first cell of row is a new child of the table. Qt reports new
+// rows only as such, and Orca 48 keeps a table's row count until the table's children change.
+// (Told of a removed row's cell, Orca asks for it once it is gone, and Qt complains on the
+// terminal; so a removal is left to Orca's own refresh.)
 void tell_child(QTableView* view, int row, QAccessible::Event what) {
   if (!QAccessible::isActive()) return;
   QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view);
