@@ -8,7 +8,8 @@ Usage: orca_e2e.py PROGRAM CASE, CASE one of:
            the two price fields are told apart
   grid     12 records; Down, Ctrl+Home, Page Down, Down, Down in the grid read whole rows;
            Orca's flat review of a grid line begins with its row's number, not with the blank
-           fixed column's "table row header"
+           fixed column's "table row header" (with Orca 48, which finds no cells of a Qt table
+           to review, the case ends there SKIPPED)
   late     the program starts while accessibility is off, as on a desktop before the user turns
            the screen reader on; Orca then switches it on (org.a11y.Status IsEnabled) and hears
            the program
@@ -254,6 +255,10 @@ def case_answers(s):
     exit_by_button(s)
 
 
+# Orca's echo of the keys the grid case presses.
+KEY_ECHO = re.compile(r"(left |right )?(control|shift)|page (up|down)")
+
+
 def case_grid(s):
     s.start_accessibility_bus()
     s.start_program()
@@ -268,10 +273,17 @@ def case_grid(s):
     # Down first: the current cell is the first one already, and Ctrl+Home would say nothing.
     for keys in (["Down"], ["ctrl+Home"], ["Page_Down"], ["Down"], ["Down"]):
         said = s.say(keys, "4000")
-        words = ". ".join(u.rstrip(".") for u in said if u.strip() and not u.endswith(" ")) + "."
+        # Orca 48 also says "not selected" of the row's cells other than the current one, which
+        # alone is selected, and its echo of a key has no blank after it; Orca 43 neither.
+        cells = [re.sub(r"^(not selected ?)+", "", u.strip()) for u in said
+                 if u.strip() and not u.endswith(" ") and not KEY_ECHO.fullmatch(u.strip())]
+        words = ". ".join(c.rstrip(".") for c in cells if c) + "."
         if words != row:
             raise Failure(f"{keys[0]} read {said}, not the whole row {row!r}")
     log("every row read whole")
+    if (orca_version() or (0, 0)) >= (48, 0):
+        raise Skipped("SKIPPED flat review: Orca 48 looks for a table's cells at its rectangle's corners only, "
+                      "where a Qt table has its frame and headers, so it reviews the grid as no cells")
 
     # Flat review's current line (keypad 8, KP_Up without Num Lock) is the current row.
     s.key("KP_Up")
@@ -340,18 +352,13 @@ def orca_version():
     return (int(m[1]), int(m[2])) if m else None
 
 
-def known_limitation(case):
-    """Why the case cannot hold where it runs, or None."""
-    version = orca_version()
-    if case == "grid" and version and version >= (48, 0):
-        return (f"SKIPPED: Orca {version[0]}.{version[1]} keeps the grid's row count of before the adds "
-                "(it says 'table with 1 row 4 columns'), a known limitation with Orca 48 and Qt 6.8")
-    return None
+class Skipped(Exception):
+    """What the case has checked holds, and the rest cannot be checked with this Orca: why."""
 
 
 if __name__ == "__main__":
-    why = known_limitation(sys.argv[2] if len(sys.argv) > 2 else "")
-    if why:
-        print(why, flush=True)
+    try:
+        sys.exit(main(CASES, Session))
+    except Skipped as why:
+        log(str(why))
         sys.exit(SKIPPED)
-    sys.exit(main(CASES, Session))

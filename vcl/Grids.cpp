@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -18,12 +19,56 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "Contrast.h"
 #include "GridModel.h"
 #include "native.h"
 
 using vcl::internal::GridModel;
+
+namespace {
+
+// Tells a screen reader that the first cell of row is a new child of the table. Qt reports new
+// rows only as such, and Orca 48 keeps a table's row count until the table's children change.
+// (Told of a removed row's cell, Orca asks for it once it is gone, and Qt complains on the
+// terminal; so a removal is left to Orca's own refresh.)
+void tell_child(QTableView* view, int row, QAccessible::Event what) {
+  if (!QAccessible::isActive()) return;
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view);
+  if (table == nullptr || table->tableInterface() == nullptr) return;
+  if (QAccessibleInterface* cell = table->tableInterface()->cellAt(row, 0)) {
+    QAccessibleEvent event(cell, what);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+// Tells a screen reader the texts of the cells of rows first..last. Qt reports changed cells
+// only as a changed table, and a screen reader's library keeps the names it has read of cells
+// until their names are said to change (Orca 48 read a new record as blanks).
+void tell_names(QTableView* view, int first, int last) {
+  if (!QAccessible::isActive() || view->model() == nullptr) return;
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view);
+  if (table == nullptr || table->tableInterface() == nullptr) return;
+  const int columns = view->model()->columnCount();
+  for (int row = std::max(first, 0); row <= last; ++row)
+    for (int column = 0; column < columns; ++column)
+      if (QAccessibleInterface* cell = table->tableInterface()->cellAt(row, column)) {
+        QAccessibleEvent event(cell, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+      }
+}
+
+// The rows in view, at most those of the model: first and last.
+std::pair<int, int> rows_in_view(const QTableView* view) {
+  const int rows = view->model() == nullptr ? 0 : view->model()->rowCount();
+  const int top = view->rowAt(0);
+  if (rows == 0 || top < 0) return {0, -1};
+  const int bottom = view->rowAt(view->viewport()->height() - 1);
+  return {top, bottom < 0 ? rows - 1 : bottom};
+}
+
+}  // namespace
 
 // The grid lines: each column and row is one pixel wider than its cells.
 constexpr int kLine = 1;
@@ -110,6 +155,13 @@ class GridView final : public QTableView {
   // The timers a click starts: the one that would scroll the clicked cell into view, and the one
   // that scrolls while a selection is dragged past the edge (by the scroll bars, not scrollTo).
   void timerEvent(QTimerEvent* e) override { by_mouse([&] { QTableView::timerEvent(e); }); }
+
+  // A screen reader reads the new current cell's row when it hears of the move, so it hears
+  // of the row's texts first.
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+    tell_names(this, current.row(), current.row());
+    QTableView::currentChanged(current, previous);
+  }
 
   // The cells' look follows the focus: a selected cell reads otherwise once the grid has lost it.
   void focusInEvent(QFocusEvent* e) override {
@@ -368,6 +420,15 @@ TStringGrid::TStringGrid(TComponent* Owner) : TControl(Owner, make_view(Owner)) 
   Cells.cells_ = cells_;
 
   view->setModel(model);
+  // After the view has heard of them, so that the new rows are there to be read.
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, view,
+                   [view](const QModelIndex&, int first, int) { tell_child(view, first, QAccessible::ObjectCreated); });
+  // The rows in view, which a screen reader's review reads (GridView tells the current row when
+  // the current cell moves): the names of all rows of a long queue would be too many to send.
+  QObject::connect(model, &QAbstractItemModel::dataChanged, view, [view] {
+    const auto [first, last] = rows_in_view(view);
+    tell_names(view, first, last);
+  });
   view->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   view->setLineWidth(2);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
