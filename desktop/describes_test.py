@@ -26,7 +26,7 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
-# The main categories of the Desktop Menu Specification; an entry names exactly one of them.
+# The main categories of freedesktop.org's menu standard; an entry names exactly one of them.
 MAIN_CATEGORIES = {"AudioVideo", "Audio", "Video", "Development", "Education", "Game", "Graphics",
                    "Network", "Office", "Science", "Settings", "System", "Utility"}
 # Where the program belongs: a small tool of the desktop's accessories.
