@@ -5,8 +5,7 @@
 # Usage, as root:  scripts/cross-check.sh i386|s390x|armhf ...
 #   i386   32-bit: the whole suite that needs no root, as ./test.sh runs it (the normal and the
 #          AddressSanitizer build, then the fuzzers), in an i386 root with Debian's i386 packages,
-#          run natively (an amd64 kernel runs i386 programs) by a user without root. The tests that
-#          install the .deb skip there, as they do for any user without root.
+#          run natively (an amd64 kernel runs i386 programs) by a user without root.
 #   s390x  64-bit big-endian: the parts without widgets (-DDQ_WIDGETS=OFF: the queue, the
 #          conversions, the record's text fields), built by Debian's cross compiler in an amd64 root
 #          that has s390x as a second architecture, their tests run under qemu-user.
