@@ -23,7 +23,7 @@ suite=bookworm
 self=$(readlink -f "$0")
 proj=$(cd "$(dirname "$self")/.." && pwd)
 
-usage() { sed -n '5,14p' "$self" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '5,13p' "$self" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 # ---- Inside the namespaces --------------------------------------------------------------------
 inside() {
