@@ -1,31 +1,8 @@
-"""The buses of a desktop session, and the program's window read over the accessibility bus the way
-a screen reader reads it: its controls found by role and accessible name."""
+"""The page object of the program's window on the accessibility bus."""
 
 import os
-import subprocess
 
-from xsession.processes import Failure, log, missing_tool, read_line
-
-LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-
-
-def start_session_bus(procs):
-    r, w = os.pipe()
-    procs.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={w}"],
-                pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=procs.logfile("dbus.log"))
-    os.close(w)
-    procs.env["DBUS_SESSION_BUS_ADDRESS"] = read_line(r, "dbus-daemon")
-    log("session bus up")
-
-
-def start_accessibility_bus(procs):
-    """Has the session bus start the accessibility bus, and the program talk to it."""
-    if not os.path.exists(LAUNCHER):  # the session bus would only say it knows no such service
-        raise missing_tool([LAUNCHER])
-    procs.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-               "org.a11y.Bus.GetAddress"])
-    procs.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-    log("accessibility bus up")
+from xsession.processes import Failure
 
 
 class FormOnBus:
@@ -151,5 +128,3 @@ class FormOnBus:
         """Replaces the whole text of edit through its EditableText interface."""
         if not edit.queryEditableText().setTextContents(text):
             raise Failure(f"the edit {edit.name!r} refused the text {text!r}")
-
-

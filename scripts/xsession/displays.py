@@ -164,7 +164,6 @@ class X:
             d.close()
 
 
-
 class Weston:
     """A Wayland compositor of the session's own (weston, headless, drawing in memory) and no X
     server; the program runs as a native Wayland client, seen and driven through the accessibility

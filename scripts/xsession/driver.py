@@ -28,7 +28,11 @@ def main(cases, run, params="PROGRAM CASE"):
         return 2
     values = {k.lower(): v for k, v in zip(keys, args)}
     driver = os.path.splitext(os.path.basename(sys.argv[0]))[0]
-    session = Session(os.path.abspath(values.pop("program")), f"dq-{driver}-")
+    try:
+        session = Session(os.path.abspath(values.pop("program")), f"dq-{driver}-")
+    except Failure as f:  # the designed layout cannot be read
+        log(f"FAIL {values['case']}: {f}")
+        return 1
     stop_on_signals()
     try:
         run(session, **values)

@@ -3,7 +3,7 @@ desktop/desktop_e2e.py with a Wayland client's accessibility actions."""
 
 from xsession.processes import expect
 
-FIRMS = ("Сигейт", "Хитачи")  # what case_typing types, for X.bind_letters
+FIRMS = ("Сигейт", "Хитачи")  # what case_typing types; on X, bind_letters(FIRMS) first
 
 
 def case_typing(s):

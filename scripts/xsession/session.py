@@ -4,10 +4,12 @@ import os
 import subprocess
 import time
 
-from xsession import bus
+from xsession.bus import FormOnBus
 from xsession.displays import X, Weston
 from xsession.layout import Designed
-from xsession.processes import EXIT_TIMEOUT, Failure, Processes, log
+from xsession.processes import EXIT_TIMEOUT, Failure, Processes, log, missing_tool, read_line
+
+LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 # What the desktop the tests were started from may have set; none of it reaches the session.
 OUTSIDE_ENV = ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
@@ -20,13 +22,13 @@ class Session:
     terminal output gathered in one file."""
 
     def __init__(self, program, prefix):
+        self.designed = Designed()
         env = {k: v for k, v in os.environ.items() if k not in OUTSIDE_ENV}
         self.procs = Processes(prefix, env)
         self.program = program
         self.proc = None  # the program, once started
         self.out = None  # where its terminal output goes
         self.display = None
-        self.designed = Designed()
         self.bus = False  # whether the program talks to an accessibility bus
         self.reader = None  # a FormOnBus, once the program has started on that bus
         runtime = self.procs.path("runtime")
@@ -52,18 +54,29 @@ class Session:
         self.display = Weston(self.procs)
 
     def start_session_bus(self):
-        bus.start_session_bus(self.procs)
+        r, w = os.pipe()
+        self.procs.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={w}"],
+                         pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=self.procs.logfile("dbus.log"))
+        os.close(w)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = read_line(r, "dbus-daemon")
+        log("session bus up")
 
     def start_accessibility_bus(self):
-        bus.start_accessibility_bus(self.procs)
+        """Has the session bus start the accessibility bus, and the program talk to it."""
+        if not os.path.exists(LAUNCHER):  # the session bus would only say it knows no such service
+            raise missing_tool([LAUNCHER])
+        self.procs.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                        "org.a11y.Bus.GetAddress"])
+        self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         self.bus = True
+        log("accessibility bus up")
 
     def on_bus(self):
         """The form on the accessibility bus; the session must have started it."""
         if not self.bus:
             raise Failure("this case runs without the accessibility bus")
         if self.reader is None:
-            self.reader = bus.FormOnBus(self.env)
+            self.reader = FormOnBus(self.env)
         return self.reader
 
     def find(self, role, name):
