@@ -18,7 +18,7 @@ def main(argv):
     cut = argv.index("--")
     screen = argv[1] if cut == 2 else "1280x1024x24"
     stop_on_signals()
-    session = Session(argv[cut + 1], "dq-display-")
+    session = Session(None, "dq-display-")  # no program: only its X server
     try:
         session.start_x(screen)
         return subprocess.run(argv[cut + 1:], env=dict(os.environ, DISPLAY=session.env["DISPLAY"])).returncode
