@@ -345,10 +345,10 @@ class Skipped(Exception):
 
 
 def run(s, case):
-    s.start_x()
-    s.display.start_window_manager(["openbox"])
-    s.start_session_bus()
     try:
+        s.start_x()
+        s.display.start_window_manager(["openbox"])
+        s.start_session_bus()
         CASES[case](s)
     except (Failure, OSError):
         show_orca(s)
