@@ -3,12 +3,11 @@
 #include <QCoreApplication>
 #include <QTest>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 #include <variant>
 
+#include "DesignedLayout.h"
 #include "RecordText.h"
 
 namespace {
@@ -19,14 +18,6 @@ TControl* ControlAt(std::size_t i) {
   return std::visit([](auto member) -> TControl* { return Form1->*member; }, TForm1::Layout.Controls[i].Control);
 }
 
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  for (std::string f; std::getline(in, f, '\t');) fields.push_back(f);
-  if (!line.empty() && line.back() == '\t') fields.emplace_back();
-  return fields;
-}
-
 struct Golden {
   DesignedWindow window;
   std::vector<ControlRow> controls;
@@ -34,8 +25,6 @@ struct Golden {
 
 const Golden& ReadGolden() {
   static const Golden golden = [] {
-    std::ifstream in(DQ_FORM1_LAYOUT);
-    if (!in) throw std::runtime_error("cannot read " DQ_FORM1_LAYOUT);
     struct Kind {
       const char* qt_class;
       QAccessible::Role role;
@@ -46,22 +35,19 @@ const Golden& ReadGolden() {
                                                {"grid", {"QTableView", QAccessible::Table}}};
     Golden g;
     std::vector<std::string> labelled_by;
-    for (std::string line; std::getline(in, line);) {
-      if (line.empty() || line[0] == '#') continue;
-      const std::vector<std::string> f = Fields(line);
-      if (f.size() != 12) throw std::runtime_error(DQ_FORM1_LAYOUT ": not 12 fields in: " + line);
-      if (f[1] == "window") {
-        g.window = {std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]), std::stoi(f[5]), f[8]};
+    for (const LayoutRow& row : ReadLayoutFile(DQ_FORM1_LAYOUT)) {
+      if (row.kind == "window") {
+        g.window = {row.left, row.top, row.width, row.height, row.text};
         continue;
       }
-      const auto kind = kinds.find(f[1]);
-      if (kind == kinds.end()) throw std::runtime_error(DQ_FORM1_LAYOUT ": no kind " + f[1]);
+      const auto kind = kinds.find(row.kind);
+      if (kind == kinds.end()) throw std::runtime_error(DQ_FORM1_LAYOUT ": no kind " + row.kind);
       const std::size_t i = g.controls.size();
-      g.controls.push_back({f[0], [i] { return ControlAt(i); }, kind->second.qt_class, std::stoi(f[2]), std::stoi(f[3]),
-                            std::stoi(f[4]), std::stoi(f[5]), std::stoi(f[6]), std::stoi(f[7]),
-                            f[1] == "grid" ? std::nullopt : std::optional<std::string>(f[8]), kind->second.role, f[10],
-                            nullptr});
-      labelled_by.push_back(f[11]);
+      g.controls.push_back({row.name, [i] { return ControlAt(i); }, kind->second.qt_class, row.left, row.top, row.width,
+                            row.height, row.font_pixels, row.tab_order,
+                            row.kind == "grid" ? std::nullopt : std::optional<std::string>(row.text), kind->second.role,
+                            row.accessible_name, nullptr});
+      labelled_by.push_back(row.label);
     }
     for (std::size_t i = 0; i < g.controls.size(); ++i) {
       if (labelled_by[i].empty()) continue;

@@ -7,34 +7,22 @@ c_locale.
 Each run starts its own Xvfb on a free display, a private XDG_RUNTIME_DIR and, for the typing
 case, a private session bus with the accessibility bus, through which it finds the controls and
 reads the form the way a screen reader does. Everything it starts is ended on the way out, however
-the run ends. Run it with Debian's /usr/bin/python3: pyatspi and Xlib come from Debian packages.
+the run ends. Run it with Debian's /usr/bin/python3 (pyatspi and Xlib come from Debian packages)
+and scripts/ on PYTHONPATH, from the top of the tree:
+    PYTHONPATH=scripts /usr/bin/python3 app/e2e_test.py build/app/diskqueue window
 """
 
-import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "scripts"))
-from xsession import FIRMS, Failure, XSession, case_typing, log, main  # noqa: E402
-
-
-class Session(XSession):
-    def __init__(self, program, case):
-        super().__init__(program, "dq-e2e-")
-        self.accessible = case == "typing"
-
-    def start(self):
-        self.start_x()
-        if self.accessible:
-            self.bind_letters(FIRMS)
-            self.start_session_bus()
-            self.start_accessibility_bus()
-        self.start_program()
+from xsession.driver import main
+from xsession.processes import Failure, log
+from xsession.scenarios import FIRMS, case_typing
 
 
 def case_window(s):
-    want = s.designed.window["rect"]
-    if s.window != want:
-        raise Failure(f"window Form1 at ({s.window[0]}, {s.window[1]}) size {s.window[2]}x{s.window[3]}, "
+    want, got = s.designed.window["rect"], s.display.window
+    if got != want:
+        raise Failure(f"window Form1 at ({got[0]}, {got[1]}) size {got[2]}x{got[3]}, "
                       f"expected ({want[0]}, {want[1]}) size {want[2]}x{want[3]}")
     s.check_quiet()
 
@@ -44,7 +32,7 @@ def case_exit_button(s):
 
 
 def case_close_request(s):
-    s.close_request(s.window_id)
+    s.display.close_request(s.display.window_id)
     s.check_clean_exit("the close request")
 
 
@@ -60,7 +48,7 @@ def case_starts(s):
             s.push("выход")
             after = f"the exit click of start {i + 1} of {STARTS}"
         else:
-            s.close_request(s.window_id)
+            s.display.close_request(s.display.window_id)
             after = f"the close request of start {i + 1} of {STARTS}"
         s.check_clean_exit(after)
     log(f"{STARTS} starts, every one ended with code 0")
@@ -80,5 +68,16 @@ def case_c_locale(s):
 CASES = {"window": case_window, "exit_button": case_exit_button, "close_request": case_close_request,
          "typing": case_typing, "starts": case_starts, "c_locale": case_c_locale}
 
+
+def run(s, case):
+    s.start_x()
+    if case == "typing":
+        s.display.bind_letters(FIRMS)
+        s.start_session_bus()
+        s.start_accessibility_bus()
+    s.start_program()
+    CASES[case](s)
+
+
 if __name__ == "__main__":
-    sys.exit(main(CASES, Session))
+    sys.exit(main(CASES, run))

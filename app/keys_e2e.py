@@ -15,14 +15,14 @@ Usage: keys_e2e.py PROGRAM CASE, CASE one of:
 
 Keys and clicks are xdotool's; the controls are found and the form is read over the accessibility
 bus, as a screen reader reads it, and the grid's lines on the X server's pixels. Run it with
-Debian's /usr/bin/python3.
+Debian's /usr/bin/python3 and scripts/ on PYTHONPATH (see app/e2e_test.py).
 """
 
-import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "scripts"))
-from xsession import Failure, XSession, expect, log, main, wait_until  # noqa: E402
+from xsession import processes
+from xsession.driver import main
+from xsession.processes import Failure, log, wait_until
 
 RECORDS = 10
 LONGEST_PRICE = "-2147483648"  # the second record's: the scroll bar cuts its last pixel
@@ -39,42 +39,30 @@ def records(grid):
     return out
 
 
-class Session(XSession):
-    def __init__(self, program, case):
-        super().__init__(program, "dq-keys-")
+def key(s, *keys):
+    # To the window with the keyboard focus, as a keyboard types: an event sent to a window is
+    # marked as sent, and Qt takes no keys of that kind.
+    s.display.xdotool("key", *keys)
 
-    def start(self):
-        self.start_x()
-        self.start_session_bus()
-        self.start_accessibility_bus()
-        self.start_program()
-        r = self.on_bus()
-        self.result = r.index("label", "результат")
-        # The pointer over the window, on a blank part of the form.
-        x, y, _, _ = r.blank(8, 8)
-        self.xdotool("mousemove", x, y)
 
-    def key(self, *keys):
-        # To the window with the keyboard focus, as a keyboard types: an event sent to a window
-        # is marked as sent, and Qt takes no keys of that kind.
-        self.xdotool("key", *keys)
-
-    def expect(self, what, read, check):
-        expect(what, read, lambda got: got is not None and check(got))
+def expect(what, read, check):
+    """processes.expect, with a read of None (the bus does not show the form) taken as not yet."""
+    processes.expect(what, read, lambda got: got is not None and check(got))
 
 
 def case_enter(s):
     r = s.on_bus()
-    s.key("Tab")  # from the grid, where the window starts, to "добавить"
-    s.key("Return")
-    s.expect("Return on добавить added one record", r.grid, lambda g: len(records(g)) == 1)
-    s.key("KP_Enter")
-    s.expect("keypad Enter on добавить added one more", r.grid, lambda g: len(records(g)) == 2)
+    result = r.index("label", "результат")
+    key(s, "Tab")  # from the grid, where the window starts, to "добавить"
+    key(s, "Return")
+    expect("Return on добавить added one record", r.grid, lambda g: len(records(g)) == 1)
+    key(s, "KP_Enter")
+    expect("keypad Enter on добавить added one more", r.grid, lambda g: len(records(g)) == 2)
     # Into the four fields in turn; Return and Enter in each.
     for _ in range(4):
-        s.key("Tab", "Return", "KP_Enter")
+        key(s, "Tab", "Return", "KP_Enter")
     s.push("поиск")  # after the keys above, in order: once its answer shows, they have been handled
-    s.expect("the search answers", lambda: r.names_at([s.result]), lambda names: names == ["net"])
+    expect("the search answers", lambda: r.names_at([result]), lambda names: names == ["net"])
     if len(records(r.grid())) != 2:
         raise Failure(f"Return and Enter in the fields changed the grid: {records(r.grid())}")
     log("2 key presses on the button added 2 records; 8 in the fields added none")
@@ -87,7 +75,7 @@ class Cells:
 
     def __init__(self, s):
         self.s = s
-        wx, wy, _, _ = s.window
+        wx, wy, _, _ = s.display.window
         tx, ty, tw, th = s.on_bus().place(s.on_bus().table())
         cells = s.on_bus().cells()
         first, right, below = cells[0][0]["rect"], cells[0][1]["rect"], cells[1][0]["rect"]
@@ -99,7 +87,7 @@ class Cells:
 
     def read(self):
         """The grid's cells, each with its rect in the window's pixels."""
-        wx, wy, _, _ = self.s.window
+        wx, wy, _, _ = self.s.display.window
         cells = self.s.on_bus().cells()
         for row in cells:
             for c in row:
@@ -113,7 +101,7 @@ class Cells:
 
         d = display.Display(self.s.env["DISPLAY"])
         try:
-            win = d.create_resource_object("window", self.s.window_id)
+            win = d.create_resource_object("window", self.s.display.window_id)
             width, height = self.right - self.left, self.row * 9  # the cells' area, down to the last row seen whole
             image = win.get_image(self.left, self.top, width, height, X.ZPixmap, 0xFFFFFFFF)
         finally:
@@ -133,7 +121,7 @@ def case_grid(s):
     for i in range(1, RECORDS + 1):
         s.enter("цена", LONGEST_PRICE if i == 2 else str(i * 100))
         s.push("добавить")
-    s.expect(f"the grid lists {RECORDS} records", r.grid, lambda g: len(records(g)) == RECORDS)
+    expect(f"the grid lists {RECORDS} records", r.grid, lambda g: len(records(g)) == RECORDS)
     grid = Cells(s)
     before = grid.lines()
     log(f"column lines at x = {before}; cells from ({grid.left}, {grid.top}) to ({grid.right}, {grid.bottom}), "
@@ -161,45 +149,45 @@ def case_grid(s):
             return False
 
     price = grid.read()[0][3]
-    wx, wy, _, _ = s.window
+    wx, wy, _, _ = s.display.window
     # The price column, half under the scroll bar: the click selects its cell and moves nothing.
-    s.xdotool("mousemove", wx + price["x"] + 34, wy + grid.top + 12, "click", "1")
-    s.expect("the click selected the first price cell", grid.read, lambda cells: cells[0][3]["selected"])
+    s.display.xdotool("mousemove", wx + price["x"] + 34, wy + grid.top + 12, "click", "1")
+    expect("the click selected the first price cell", grid.read, lambda cells: cells[0][3]["selected"])
     moved = moves()
     cells = grid.read()
     if moved or firma_x(cells) != grid.left or grid.lines() != grid.whole:
         raise Failure(f"the click moved the grid: firma at x = {firma_x(cells)}, lines at {grid.lines()}")
     log(f"after the click: firma at x = {firma_x(cells)}, lines at {grid.lines()}")
     # As a hand clicks: the pointer moves a pixel while the button is down, here by the scroll bar.
-    s.xdotool("mousemove", wx + price["x"] + 64, wy + grid.top + grid.row + 12, "mousedown", "1")
-    s.xdotool("mousemove_relative", "--", "-1", "0")
+    s.display.xdotool("mousemove", wx + price["x"] + 64, wy + grid.top + grid.row + 12, "mousedown", "1")
+    s.display.xdotool("mousemove_relative", "--", "-1", "0")
     moved = moves()
-    s.xdotool("mouseup", "1")
-    s.expect("the nudged click selected the second price cell", grid.read, lambda cells: cells[1][3]["selected"])
+    s.display.xdotool("mouseup", "1")
+    expect("the nudged click selected the second price cell", grid.read, lambda cells: cells[1][3]["selected"])
     moved = moves() or moved
     cells = grid.read()
     if moved or firma_x(cells) != grid.left or grid.lines() != grid.whole:
         raise Failure(f"the nudged click moved the grid: firma at x = {firma_x(cells)}, lines at {grid.lines()}")
     log(f"after a click nudged by a pixel: firma at x = {firma_x(cells)}, lines at {grid.lines()}")
 
-    s.key("End")
-    s.expect("End on the longest price scrolled one whole column over", grid.read,
+    key(s, "End")
+    expect("End on the longest price scrolled one whole column over", grid.read,
              lambda cells: firma_x(cells) == grid.left - grid.pitch and whole_cells(cells))
     if grid.lines() != grid.whole:
         raise Failure(f"after End the lines are at {grid.lines()}, expected {grid.whole}")
-    s.key("Home")
-    s.expect("Home scrolled back to firma", grid.read,
+    key(s, "Home")
+    expect("Home scrolled back to firma", grid.read,
              lambda cells: cells[1][0]["selected"] and firma_x(cells) == grid.left and whole_cells(cells))
     # A price that reads whole beside the bar: End selects it and leaves firma in view. The key
     # scrolls, if at all, before its cell shows selected.
-    s.key("Up", "End")
-    s.expect("End on a price that reads whole selected it", grid.read, lambda cells: cells[0][3]["selected"])
+    key(s, "Up", "End")
+    expect("End on a price that reads whole selected it", grid.read, lambda cells: cells[0][3]["selected"])
     cells = grid.read()
     if firma_x(cells) != grid.left or grid.lines() != grid.whole:
         raise Failure(f"End on {cells[0][3]['text']} moved the grid: firma at x = {firma_x(cells)}, "
                       f"lines at {grid.lines()}")
-    s.key("ctrl+End")
-    s.expect("Ctrl+End shows the last rows, the top one whole under the headings, and firma", grid.read,
+    key(s, "ctrl+End")
+    expect("Ctrl+End shows the last rows, the top one whole under the headings, and firma", grid.read,
              lambda cells: cells[-1][3]["selected"] and top_row(cells) == RECORDS + 1 - 9 and
              cells[top_row(cells)][0]["y"] == grid.top and firma_x(cells) == grid.left and whole_cells(cells))
     if grid.lines() != grid.whole:
@@ -258,45 +246,59 @@ def case_copy(s):
     s.enter("фирма", "WD")
     s.enter("цена", "2500")
     s.push("добавить")
-    s.expect("the grid lists 2 records", r.grid, lambda g: len(records(g)) == 2)
-    s.click(r.cells()[0][3]["rect"])
-    s.expect("the click selected the first price", r.cells, lambda cells: cells[0][3]["selected"])
-    s.key("ctrl+c")
-    s.expect("another client reads the price off the clipboard", lambda: clipboard(s), lambda text: text == "4000")
-    s.key("ctrl+a")
-    s.expect("Ctrl+A selected both records and not the blank row", r.cells,
+    expect("the grid lists 2 records", r.grid, lambda g: len(records(g)) == 2)
+    s.display.click(r.cells()[0][3]["rect"])
+    expect("the click selected the first price", r.cells, lambda cells: cells[0][3]["selected"])
+    key(s, "ctrl+c")
+    expect("another client reads the price off the clipboard", lambda: clipboard(s), lambda text: text == "4000")
+    key(s, "ctrl+a")
+    expect("Ctrl+A selected both records and not the blank row", r.cells,
              lambda cells: all(c["selected"] for row in cells[:2] for c in row) and
              not any(c["selected"] for c in cells[2]))
-    s.key("ctrl+c")
+    key(s, "ctrl+c")
     both = "seagate\tbarracuda\t80\t4000\nWD\tbarracuda\t80\t2500"
-    s.expect("another client reads both records off the clipboard", lambda: clipboard(s), lambda text: text == both)
+    expect("another client reads both records off the clipboard", lambda: clipboard(s), lambda text: text == both)
     log(f"copied: {both!r}")
     # Back to the price alone (the current cell stayed there), and into the record's price field.
-    s.key("Down", "Up")
-    s.expect("Down and Up selected the first price alone", r.cells,
+    key(s, "Down", "Up")
+    expect("Down and Up selected the first price alone", r.cells,
              lambda cells: cells[0][3]["selected"] and not cells[1][3]["selected"])
-    s.key("ctrl+c")
-    s.expect("the clipboard holds the price", lambda: clipboard(s), lambda text: text == "4000")
-    s.click(s.find("text", "цена"))
-    s.key("ctrl+a", "ctrl+v")
-    s.expect("Ctrl+V put the price into the field", lambda: r.text(r.control("text", "цена")), lambda t: t == "4000")
+    key(s, "ctrl+c")
+    expect("the clipboard holds the price", lambda: clipboard(s), lambda text: text == "4000")
+    s.display.click(s.find("text", "цена"))
+    key(s, "ctrl+a", "ctrl+v")
+    expect("Ctrl+V put the price into the field", lambda: r.text(r.control("text", "цена")), lambda t: t == "4000")
     # The menu key, wherever the pointer is, opens the menu at the current cell.
     cell = r.cells()[0][2]
-    s.click(cell["rect"])
-    s.expect("the click selected a cell", r.cells, lambda cells: cells[0][2]["selected"] and not cells[0][3]["selected"])
-    s.xdotool("mousemove", 5, 5)
-    s.key("Menu")
+    s.display.click(cell["rect"])
+    expect("the click selected a cell", r.cells, lambda cells: cells[0][2]["selected"] and not cells[0][3]["selected"])
+    s.display.xdotool("mousemove", 5, 5)
+    key(s, "Menu")
     x, y, w, h = cell["rect"]
     menu = wait_until("the grid's menu shows", lambda: [p for p in popups(s) if x <= p[0] < x + w and y <= p[1] < y + h])
     log(f"the menu key opened a menu at {menu[0][:2]}, in the current cell at {(x, y)}")
-    s.key("Down", "Down", "Return")  # Copy, Select All
+    key(s, "Down", "Down", "Return")  # Copy, Select All
     wait_until("the menu closes", lambda: not popups(s))
-    s.expect("Select All in the menu selected both records", r.cells,
+    expect("Select All in the menu selected both records", r.cells,
              lambda cells: all(c["selected"] for row in cells[:2] for c in row) and not any(c["selected"] for c in cells[2]))
-    s.key("ctrl+c")
-    s.expect("another client reads both records off the clipboard again", lambda: clipboard(s), lambda text: text == both)
+    key(s, "ctrl+c")
+    expect("another client reads both records off the clipboard again", lambda: clipboard(s), lambda text: text == both)
     s.exit_by_button()
 
 
+CASES = {"enter": case_enter, "grid": case_grid, "copy": case_copy}
+
+
+def run(s, case):
+    s.start_x()
+    s.start_session_bus()
+    s.start_accessibility_bus()
+    s.start_program()
+    # The pointer over the window, on a blank part of the form.
+    x, y, _, _ = s.on_bus().blank(8, 8)
+    s.display.xdotool("mousemove", x, y)
+    CASES[case](s)
+
+
 if __name__ == "__main__":
-    sys.exit(main({"enter": case_enter, "grid": case_grid, "copy": case_copy}, Session))
+    sys.exit(main(CASES, run))

@@ -20,7 +20,8 @@ An X server with openbox, a session bus and an accessibility bus of the test's o
 speech dropped (app/orca/silentspeech.py) and its debug log written line by line, where each
 utterance is a line "SPEECH OUTPUT: '...'". Keys are xdotool's, sent as a keyboard sends them.
 Every wait is for a line in that log or for the form as the bus shows it. Run it with Debian's
-/usr/bin/python3. DQ_ORCA_KEEP=DIR keeps Orca's log and the program's output there.
+/usr/bin/python3 and scripts/ on PYTHONPATH (see app/e2e_test.py). DQ_ORCA_KEEP=DIR keeps Orca's
+log and the program's output there.
 """
 
 import json
@@ -31,9 +32,10 @@ import subprocess
 import sys
 import time
 
+from xsession.driver import main
+from xsession.processes import Failure, expect, log, wait_until
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, os.pardir, "scripts"))
-from xsession import Failure, XSession, expect, log, main, wait_until  # noqa: E402
 
 ORCA_TIMEOUT = 60  # Orca's start, and what it says, beside a sanitizer build on a busy machine
 
@@ -89,35 +91,27 @@ def spoken(phrase):
     return lambda utterances: any(says(u, phrase) for u in utterances)
 
 
-class Session(XSession):
-    def __init__(self, program, case):
-        super().__init__(program, "dq-orca-")
-        self.case = case
-        self.orca = None
+class Orca:
+    """Debian's Orca in the session s, started once the program runs, and the keys it hears."""
 
-    def start(self):
-        self.start_x()
-        self.start_window_manager(["openbox"])
-        self.start_session_bus()
-
-    def start_orca(self):
+    def __init__(self, s):
         """Starts Orca and waits until it has greeted and read the window that has the focus."""
+        self.s = s
         if not os.path.exists("/usr/bin/orca"):
             raise Failure("Orca is not installed: install the Debian package orca (scripts/setup.sh test does)")
-        prefs = self.path("orca-prefs")
+        prefs = s.procs.path("orca-prefs")
         os.mkdir(prefs)
         general = {"speechServerFactory": "silentspeech", "enableSpeech": True,
                    "activeProfile": ["Default", "default"], "startingProfile": ["Default", "default"]}
         with open(os.path.join(prefs, "user-settings.conf"), "w") as f:
             json.dump({"general": general, "pronunciations": {}, "keybindings": {},
                        "profiles": {"default": dict(general, profile=["Default", "default"])}}, f)
-        self.speech = Speech(self.path("orca.log"))
-        env = dict(self.env, HOME=self.path("home"), XDG_CONFIG_HOME=self.path("config"),
-                   XDG_DATA_HOME=self.path("data"), XDG_CACHE_HOME=self.path("cache"), GSETTINGS_BACKEND="memory")
+        self.speech = Speech(s.procs.path("orca.log"))
+        env = dict(s.env, HOME=s.procs.path("home"), XDG_CONFIG_HOME=s.procs.path("config"),
+                   XDG_DATA_HOME=s.procs.path("data"), XDG_CACHE_HOME=s.procs.path("cache"), GSETTINGS_BACKEND="memory")
         env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
-        self.orca = self.spawn("orca", ["/usr/bin/python3", os.path.join(HERE, "orca", "launch.py"),
-                                        self.speech.path, prefs],
-                               env=env, stdout=subprocess.DEVNULL, stderr=self.logfile("orca.err"))
+        s.procs.spawn(["/usr/bin/python3", os.path.join(HERE, "orca", "launch.py"), self.speech.path, prefs],
+                      env=env, stdout=subprocess.DEVNULL, stderr=s.procs.logfile("orca.err"))
         self.speech.wait("Orca has started", spoken("Screen reader on"))
 
     def tab_to_add(self):
@@ -127,7 +121,7 @@ class Session(XSession):
         the focus event of a key pressed then never reaches it, though the focus moves. So
         while Orca has not said the button, the focus goes back to the grid and comes again, up
         to five times; Orca 43 hears the first."""
-        r = self.on_bus()
+        r = self.s.on_bus()
         for attempt in range(5):
             self.key("Tab")
             wait_until("the focus moves to добавить", lambda: r.focused() == ["добавить"])
@@ -140,27 +134,28 @@ class Session(XSession):
         raise Failure("Orca never said the button the focus moved to")
 
     def key(self, *keys):
-        self.xdotool("key", "--delay", "40", *keys)
+        self.s.display.xdotool("key", "--delay", "40", *keys)
 
     def say(self, keys, phrase):
         """Presses keys and waits until Orca has said phrase; returns what it said."""
         self.key(*keys)
         return self.speech.wait(f"{' '.join(keys)}: Orca says {phrase!r}", spoken(phrase))
 
-    def after_failure(self):
-        super().after_failure()
-        if self.orca is not None:
-            with open(self.path("orca.err"), errors="replace") as f:
-                text = f.read().strip()
-            if text:
-                print(f"--- Orca printed:\n{text[-3000:]}", flush=True)
-        keep = os.environ.get("DQ_ORCA_KEEP")
-        if keep:
-            os.makedirs(keep, exist_ok=True)
-            for name in ("orca.log", "orca.err", "program.out"):
-                if os.path.exists(self.path(name)):
-                    shutil.copy(self.path(name), keep)
-            log(f"kept Orca's log in {keep}")
+
+def show_orca(s):
+    """What Orca printed, once a case has failed; with DQ_ORCA_KEEP, its log kept there."""
+    if os.path.exists(s.procs.path("orca.err")):
+        with open(s.procs.path("orca.err"), errors="replace") as f:
+            text = f.read().strip()
+        if text:
+            print(f"--- Orca printed:\n{text[-3000:]}", flush=True)
+    keep = os.environ.get("DQ_ORCA_KEEP")
+    if keep:
+        os.makedirs(keep, exist_ok=True)
+        for name in ("orca.log", "orca.err", "program.out"):
+            if os.path.exists(s.procs.path(name)):
+                shutil.copy(s.procs.path(name), keep)
+        log(f"kept Orca's log in {keep}")
 
 
 # What Qt prints while Orca reads it, of its own accord: Orca's flat review takes longer than Qt
@@ -169,20 +164,12 @@ class Session(XSession):
 # not know.
 QT_NOISE = re.compile(r'QSpiApplication::keyEventError .*|QSpiApplication::notifyKeyboardListenerCallback with no '
                       r'queued key called|WARNING QAccessibleTable::indexOfChild Fix my children.*|'
-                      r'qt\.accessibility\.atspi: Subscription string not handled: "Window:Destroy:"')
+                      r'qt\.accessibility\.atspi: Subscription string not handled: "Window:Destroy:"|\s*')
 
 
 def exit_by_button(s):
     """The exit button ends the program with code 0, having printed nothing but QT_NOISE."""
-    s.push("выход")
-    code = s.wait_exit(20, "the push of vyhod")
-    if code != 0:
-        raise Failure(f"the program ended with code {code}{s.printed_note()}")
-    noise = [line for line in s.printed().splitlines() if line.strip()]
-    other = [line for line in noise if not QT_NOISE.fullmatch(line)]
-    if other:
-        raise Failure("the program printed on its terminal:\n" + "\n".join(other))
-    log(f"the exit button ended the program with code 0; it printed {len(noise)} lines of Qt's own while Orca read it")
+    s.exit_by_button(QT_NOISE)
 
 
 def notice(s):
@@ -196,47 +183,47 @@ def case_answers(s):
     s.start_program()
     r = s.on_bus()
     designed = [(role, name, r.place(c)) for role, name, c in r.controls()]
-    s.start_orca()
+    orca = Orca(s)
     result = [r.index("label", name) for name in ("результат", " поиска", "по цене")]
 
     # Each phrase: what the window's user hears after a press of Space, and how often in all.
     heard = {}
 
     def press(phrase):
-        s.say(["space"], phrase)
+        orca.say(["space"], phrase)
         heard[phrase] = heard.get(phrase, 0) + 1
 
-    s.tab_to_add()
+    orca.tab_to_add()
     press("dobavleno")
     press("dobavleno")
     # Through the record's fields: the record's price is "цена" alone.
-    said = s.say(["Tab"] * 4, "цена text")
+    said = orca.say(["Tab"] * 4, "цена text")
     if any("для поиска" in u for u in said):
         raise Failure(f"the record's price field is described as the search's: {said}")
-    s.say(["Tab"], "удалить push button")
+    orca.say(["Tab"], "удалить push button")
     press("udaleno")
-    s.say(["Tab"], "поиск push button")
+    orca.say(["Tab"], "поиск push button")
     press("net takogo vinta")  # 700, as the window opens, is no record's price
     # The search field is told from the record's.
-    said = s.say(["Tab"], "для поиска")
+    said = orca.say(["Tab"], "для поиска")
     if not any(says(u, "цена text") for u in said):
         raise Failure(f"the search field is not read as a price field: {said}")
-    s.key("ctrl+a", "4", "0", "0", "0")
+    orca.key("ctrl+a", "4", "0", "0", "0")
     search = [c for role, _, c in r.controls() if role == "text"][-1]  # the last field made
     expect("the search field reads 4000", lambda: r.text(search), lambda text: text == "4000")
-    s.say(["shift+Tab"], "поиск push button")
+    orca.say(["shift+Tab"], "поиск push button")
     press("seagate barracuda 80")
     if r.names_at(result) != ["seagate", "barracuda", "80"]:
         raise Failure(f"the search result's labels read {r.names_at(result)}")
-    s.say(["Tab", "Tab"], "очистить очередь push button")
+    orca.say(["Tab", "Tab"], "очистить очередь push button")
     press("ochishcheno ochered pusta")
-    s.say(["shift+Tab"] * 3, "удалить push button")
+    orca.say(["shift+Tab"] * 3, "удалить push button")
     press("udaleno ochered pusta")
-    s.say(["Tab"], "поиск push button")  # the last step's end: nothing more comes of it
+    orca.say(["Tab"], "поиск push button")  # the last step's end: nothing more comes of it
     for phrase, times in heard.items():
-        got = s.speech.count(phrase)
+        got = orca.speech.count(phrase)
         if got != times:
-            raise Failure(f"Orca said {phrase!r} {got} times for {times} presses: {s.speech.all()}")
+            raise Failure(f"Orca said {phrase!r} {got} times for {times} presses: {orca.speech.all()}")
     log(f"each answer spoken once: {heard}")
 
     # What the window shows is what it showed before: every control where it was (a label sized
@@ -263,16 +250,16 @@ def case_grid(s):
     s.start_accessibility_bus()
     s.start_program()
     r = s.on_bus()
-    s.start_orca()
-    s.tab_to_add()
-    s.key(*["space"] * 12)
+    orca = Orca(s)
+    orca.tab_to_add()
+    orca.key(*["space"] * 12)
     expect("the grid lists 12 records", r.grid, lambda g: sum(1 for row in g if row[0]) == 12)
-    s.key("shift+Tab")
-    s.speech.wait("shift+Tab: Orca reads the grid", lambda u: any("table with 13 rows 4 columns" in x for x in u))
+    orca.key("shift+Tab")
+    orca.speech.wait("shift+Tab: Orca reads the grid", lambda u: any("table with 13 rows 4 columns" in x for x in u))
     row = "seagate. barracuda. 80. 4000."
     # Down first: the current cell is the first one already, and Ctrl+Home would say nothing.
     for keys in (["Down"], ["ctrl+Home"], ["Page_Down"], ["Down"], ["Down"]):
-        said = s.say(keys, "4000")
+        said = orca.say(keys, "4000")
         # Orca 48 also says "not selected" of the row's cells other than the current one, which
         # alone is selected, and its echo of a key has no blank after it; Orca 43 neither.
         cells = [re.sub(r"^(not selected ?)+", "", u.strip()) for u in said
@@ -286,8 +273,8 @@ def case_grid(s):
                       "where a Qt table has its frame and headers, so it reviews the grid as no cells")
 
     # Flat review's current line (keypad 8, KP_Up without Num Lock) is the current row.
-    s.key("KP_Up")
-    said = s.speech.wait("KP_Up: Orca reads the flat review line", lambda u: any("seagate barracuda 80 4000" in x for x in u))
+    orca.key("KP_Up")
+    said = orca.speech.wait("KP_Up: Orca reads the flat review line", lambda u: any("seagate barracuda 80 4000" in x for x in u))
     line = next(x for x in said if "seagate barracuda 80 4000" in x)
     if not re.fullmatch(r"\d+ seagate barracuda 80 4000", line):
         raise Failure(f"flat review reads the grid line as {line!r}, not beginning with its row's number")
@@ -296,7 +283,8 @@ def case_grid(s):
 
 def enabled(s, status):
     """Whether org.a11y.Status says accessibility is on: "on" or "off"."""
-    out = s.run(status + ["org.freedesktop.DBus.Properties.Get", "string:org.a11y.Status", "string:IsEnabled"]).stdout
+    out = s.procs.run(status + ["org.freedesktop.DBus.Properties.Get", "string:org.a11y.Status",
+                                "string:IsEnabled"]).stdout
     return "on" if "boolean true" in out else "off"
 
 
@@ -307,16 +295,16 @@ def case_late(s):
     status = ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus"]
     log(f"accessibility was {enabled(s, status)}")
     for name in ("IsEnabled", "ScreenReaderEnabled"):
-        s.run(status + ["org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", f"string:{name}",
-                        "variant:boolean:false"])
+        s.procs.run(status + ["org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", f"string:{name}",
+                              "variant:boolean:false"])
     if enabled(s, status) != "off":
         raise Failure("accessibility cannot be switched off")
     s.bus = False  # not yet: the window is waited for on the X server
     s.start_program()
     s.bus = True
-    s.start_orca()
-    s.tab_to_add()
-    s.say(["space"], "dobavleno")
+    orca = Orca(s)
+    orca.tab_to_add()
+    orca.say(["space"], "dobavleno")
     log("the program is heard once Orca has switched accessibility on")
     exit_by_button(s)
 
@@ -356,9 +344,20 @@ class Skipped(Exception):
     """What the case has checked holds, and the rest cannot be checked with this Orca: why."""
 
 
+def run(s, case):
+    try:
+        s.start_x()
+        s.display.start_window_manager(["openbox"])
+        s.start_session_bus()
+        CASES[case](s)
+    except (Failure, OSError):
+        show_orca(s)
+        raise
+
+
 if __name__ == "__main__":
     try:
-        sys.exit(main(CASES, Session))
+        sys.exit(main(CASES, run))
     except Skipped as why:
         log(str(why))
         sys.exit(SKIPPED)

@@ -12,7 +12,8 @@ Adds the default record, has an error box shown, and reads the window's and the 
 from the X server; where each text stands is read over the accessibility bus. Every caption, edit, grid heading and cell, the status line and the box's text
 must read at a contrast of at least 4.5:1 (WCAG) against what they are drawn on; each figure is
 printed. With SCREENSHOT_DIR the pixels are also written there as PNG files, to be looked at.
-Run it with Debian's /usr/bin/python3: Xlib, pyatspi and png come from Debian packages.
+Run it with Debian's /usr/bin/python3 (Xlib, pyatspi and png come from Debian packages) and scripts/
+on PYTHONPATH (see app/e2e_test.py).
 """
 
 import os
@@ -20,8 +21,9 @@ import re
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "scripts"))
-from xsession import STEP_TIMEOUT, Failure, XSession, log, main, wait_until, window_gone  # noqa: E402
+from xsession.displays import window_gone
+from xsession.driver import main
+from xsession.processes import STEP_TIMEOUT, Failure, log, wait_until
 
 LEAST = 4.5
 READY_TIMEOUT = 3  # for a click's effect to be painted
@@ -69,37 +71,8 @@ class Shot:
             png.Writer(width, height, greyscale=False, bitdepth=8).write(f, rows)
 
 
-CONTRAST_TOOL = None  # the contrast tool (Unit1/contrast_main.cpp), from the command line
-
-
-def contrasts(paper, colours):
-    """WCAG's contrast of each of colours against paper, as the unit tests work it out."""
-    line = " ".join("%02x%02x%02x" % c for c in [paper, *colours])
-    r = subprocess.run([CONTRAST_TOOL], input=line + "\n", capture_output=True, text=True, timeout=STEP_TIMEOUT)
-    if r.returncode != 0:
-        raise Failure(f"{CONTRAST_TOOL} failed with code {r.returncode}: {r.stderr.strip()}")
-    return [float(v) for v in r.stdout.split()]
-
-
 def hexcolour(rgb):
     return "#%02x%02x%02x" % rgb
-
-
-def ink_in(shot, rect):
-    """(ratio, ink, paper) of the text in rect: paper the commonest colour there, ink the pixel that
-    stands out from it the most (the edges of glyphs are blends of the two)."""
-    x0, y0, x1, y1 = shot.clip(rect)
-    seen = {}
-    for y in range(y0, y1):
-        for x in range(x0, x1):
-            p = shot.pixel(x, y)
-            seen[p] = seen.get(p, 0) + 1
-    if not seen:
-        raise Failure(f"{rect} lies outside the {shot.width}x{shot.height} window")
-    paper = max(seen, key=seen.get)
-    colours = list(seen)
-    ratio, ink = max(zip(contrasts(paper, colours), colours))
-    return ratio, ink, paper
 
 
 # As the qt6ct tool saves it once the darker colour scheme is chosen: every section, fonts included
@@ -141,74 +114,100 @@ ignored_applications=@Invalid()
 QT6CT_CHATTER = re.compile(r"virtual (const QPalette\*|QVariant) Qt6CTPlatformTheme::(palette|themeHint)\(.*")
 
 
-class Session(XSession):
-    def __init__(self, program, contrast, case, screenshot_dir=None):
-        global CONTRAST_TOOL
-        CONTRAST_TOOL = os.path.abspath(contrast)
-        super().__init__(program, "dq-theme-")
-        self.theme = theme = case
+def grab(s, window_id):
+    """The pixels of the window, read from the screen (the form stands one pixel off it)."""
+    from Xlib import X, display
+
+    d = display.Display(s.env["DISPLAY"])
+    try:
+        root = d.screen().root
+        win = d.create_resource_object("window", window_id)
+        g = win.get_geometry()
+        at = root.translate_coords(win, 0, 0)
+        x0, y0 = max(at.x, 0), max(at.y, 0)
+        x1 = min(at.x + g.width, d.screen().width_in_pixels)
+        y1 = min(at.y + g.height, d.screen().height_in_pixels)
+        image = root.get_image(x0, y0, x1 - x0, y1 - y0, X.ZPixmap, 0xFFFFFFFF)
+    finally:
+        d.close()
+    width, height = x1 - x0, y1 - y0
+    data = image.data
+    if len(data) != 4 * width * height:
+        raise Failure(f"window 0x{window_id:x}: {len(data)} bytes of pixels for {width}x{height}, "
+                      "expected 32 bits a pixel")
+    rgb = bytearray(3 * width * height)
+    rgb[0::3], rgb[1::3], rgb[2::3] = data[2::4], data[1::4], data[0::4]  # the server's BGRX
+    return Shot(g.width, g.height, (at.x, at.y), (x0 - at.x, y0 - at.y, width, height), bytes(rgb))
+
+
+def find_window(s, title):
+    """A viewable top-level window of the program's titled title, or None."""
+    from Xlib import X, display
+
+    d = display.Display(s.env["DISPLAY"])
+    try:
+        net_wm_name, utf8 = d.intern_atom("_NET_WM_NAME"), d.intern_atom("UTF8_STRING")
+        for win in d.screen().root.query_tree().children:
+            try:
+                if win.get_attributes().map_state != X.IsViewable:
+                    continue
+                prop = win.get_full_property(net_wm_name, utf8)
+            except window_gone():  # destroyed since the tree was read, as a closing box is
+                continue
+            if prop is not None and prop.value.decode("utf-8", "replace") == title:
+                return win.id
+        return None
+    finally:
+        d.close()
+
+
+class Theme:
+    """The case's theme, and the measures taken under it: WCAG's contrasts by the build's contrast
+    tool, the figures, and where the screenshots go."""
+
+    def __init__(self, s, name, contrast, screenshot_dir):
+        self.s, self.name, self.tool = s, name, os.path.abspath(contrast)
         self.shots = os.path.abspath(screenshot_dir) if screenshot_dir else None
         if self.shots:
             os.makedirs(self.shots, exist_ok=True)
         self.figures = []  # (what, ratio, ink, paper)
-        for name in ("QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "GTK_THEME", "XDG_CONFIG_HOME"):
-            self.env.pop(name, None)
-        if theme == "gtk3_adwaita_dark":
-            # As a GNOME session with the dark style starts a Qt program.
-            self.env["QT_QPA_PLATFORMTHEME"] = "gtk3"
-            self.env["GTK_THEME"] = "Adwaita:dark"
-        elif theme == "qt6ct_darker":
-            config = self.path("config")
-            os.makedirs(os.path.join(config, "qt6ct"))
-            with open(os.path.join(config, "qt6ct", "qt6ct.conf"), "w") as f:
-                f.write(QT6CT_CONF)
-            self.env["QT_QPA_PLATFORMTHEME"] = "qt6ct"
-            self.env["XDG_CONFIG_HOME"] = config
 
-    def check_quiet(self):
-        """Nothing printed but the qt6ct plugin's own debug lines (see QT6CT_CHATTER)."""
-        text = self.printed()
-        if self.theme == "qt6ct_darker":
-            lines = text.splitlines(keepends=True)
-            text = "".join(line for line in lines if not QT6CT_CHATTER.fullmatch(line.rstrip("\n")))
-            passed = len(lines) - len(text.splitlines())
-            if passed:
-                log(f"{passed} debug lines of qt6ct's let pass")
-        if text:
-            raise Failure(f"the program printed on its terminal:\n{text}")
+    def contrasts(self, paper, colours):
+        """WCAG's contrast of each of colours against paper, as the unit tests work it out."""
+        line = " ".join("%02x%02x%02x" % c for c in [paper, *colours])
+        r = subprocess.run([self.tool], input=line + "\n", capture_output=True, text=True, timeout=STEP_TIMEOUT)
+        if r.returncode != 0:
+            raise Failure(f"{self.tool} failed with code {r.returncode}: {r.stderr.strip()}")
+        return [float(v) for v in r.stdout.split()]
 
-    def start(self):
-        self.start_x()
-        # A desktop session always has a session bus; the platform themes look for one. Where each
-        # text stands is read on the accessibility bus.
-        self.start_session_bus()
-        self.start_accessibility_bus()
-        self.start_program()
+    def ink_in(self, shot, rect):
+        """(ratio, ink, paper) of the text in rect: paper the commonest colour there, ink the pixel
+        that stands out from it the most (the edges of glyphs are blends of the two)."""
+        x0, y0, x1, y1 = shot.clip(rect)
+        seen = {}
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                p = shot.pixel(x, y)
+                seen[p] = seen.get(p, 0) + 1
+        if not seen:
+            raise Failure(f"{rect} lies outside the {shot.width}x{shot.height} window")
+        paper = max(seen, key=seen.get)
+        colours = list(seen)
+        ratio, ink = max(zip(self.contrasts(paper, colours), colours))
+        return ratio, ink, paper
 
-    def grab(self, window_id):
-        """The pixels of the window, read from the screen (the form stands one pixel off it)."""
-        from Xlib import X, display
+    def shows_text(self, place):
+        return lambda shot: self.ink_in(shot, shot.of_screen(place))[0] > 1.5
 
-        d = display.Display(self.env["DISPLAY"])
-        try:
-            root = d.screen().root
-            win = d.create_resource_object("window", window_id)
-            g = win.get_geometry()
-            at = root.translate_coords(win, 0, 0)
-            x0, y0 = max(at.x, 0), max(at.y, 0)
-            x1 = min(at.x + g.width, d.screen().width_in_pixels)
-            y1 = min(at.y + g.height, d.screen().height_in_pixels)
-            image = root.get_image(x0, y0, x1 - x0, y1 - y0, X.ZPixmap, 0xFFFFFFFF)
-        finally:
-            d.close()
-        width, height = x1 - x0, y1 - y0
-        data = image.data
-        if len(data) != 4 * width * height:
-            raise Failure(f"window 0x{window_id:x}: {len(data)} bytes of pixels for {width}x{height}, "
-                          "expected 32 bits a pixel")
-        rgb = bytearray(3 * width * height)
-        rgb[0::3], rgb[1::3], rgb[2::3] = data[2::4], data[1::4], data[0::4]  # the server's BGRX
-        return Shot(g.width, g.height, (at.x, at.y), (x0 - at.x, y0 - at.y, width, height), bytes(rgb))
+    def not_dark(self, shot, blank):
+        """What is wrong when the form's background is not as dark as a dark theme's; None when it is."""
+        _, _, face = self.ink_in(shot, shot.of_screen(blank))
+        log(f"the form's background is {hexcolour(face)}")
+        # A relative luminance of at most 0.2: at most 5:1 against black.
+        if self.name not in PACKAGES or self.contrasts((0, 0, 0), [face])[0] <= 5:
+            return None
+        return (f"the form's background is {hexcolour(face)}, not dark: Qt did not take the theme "
+                f"(is {PACKAGES[self.name]} installed?), or the form does not follow it")
 
     def save(self, shot, name):
         if self.shots:
@@ -219,29 +218,9 @@ class Session(XSession):
     def measure(self, shot, what, place, margin=0):
         """The contrast of the text at place on the screen, margin pixels in from its edges."""
         rect = inside(shot.of_screen(place), margin)
-        ratio, ink, paper = ink_in(shot, rect)
+        ratio, ink, paper = self.ink_in(shot, rect)
         self.figures.append((what, ratio, ink, paper))
         log(f"  {what} at {rect}: {ratio:.2f}:1 ({hexcolour(ink)} on {hexcolour(paper)})")
-
-    def find_window(self, title):
-        """A viewable top-level window of the program's titled title, or None."""
-        from Xlib import X, display
-
-        d = display.Display(self.env["DISPLAY"])
-        try:
-            net_wm_name, utf8 = d.intern_atom("_NET_WM_NAME"), d.intern_atom("UTF8_STRING")
-            for win in d.screen().root.query_tree().children:
-                try:
-                    if win.get_attributes().map_state != X.IsViewable:
-                        continue
-                    prop = win.get_full_property(net_wm_name, utf8)
-                except window_gone():  # destroyed since the tree was read, as a closing box is
-                    continue
-                if prop is not None and prop.value.decode("utf-8", "replace") == title:
-                    return win.id
-            return None
-        finally:
-            d.close()
 
     def grab_when(self, what, window_id, name, ready):
         """The window's pixels once ready(pixels) is true: the program paints a while after it is
@@ -250,7 +229,7 @@ class Session(XSession):
         last = {}
 
         def probe():
-            last["shot"] = self.grab(window_id)
+            last["shot"] = grab(self.s, window_id)
             return last["shot"] if ready(last["shot"]) else None
 
         try:
@@ -272,67 +251,79 @@ def box_text(r):
     return r.place(max(labels, key=lambda label: len(label[0]))[1])
 
 
-def shows_text(place):
-    return lambda shot: ink_in(shot, shot.of_screen(place))[0] > 1.5
-
-
 PACKAGES = {"gtk3_adwaita_dark": "qt6-gtk-platformtheme", "qt6ct_darker": "qt6ct"}
 
 
-def not_dark(shot, theme, blank):
-    """What is wrong when the form's background is not as dark as a dark theme's; None when it is."""
-    _, _, face = ink_in(shot, shot.of_screen(blank))
-    log(f"the form's background is {hexcolour(face)}")
-    # A relative luminance of at most 0.2: at most 5:1 against black.
-    if theme not in PACKAGES or contrasts((0, 0, 0), [face])[0] <= 5:
-        return None
-    return (f"the form's background is {hexcolour(face)}, not dark: Qt did not take the theme "
-            f"(is {PACKAGES[theme]} installed?), or the form does not follow it")
-
-
-def case_theme(s):
+def case_theme(s, t):
     r = s.on_bus()
     blank = r.blank(200, 40)  # where only the form's background is drawn
     s.push("добавить")  # the default record, for a row of cells
     cells = r.cells()
-    form = s.grab_when("the grid lists the record", s.window_id, "form", shows_text(cells[0][0]["rect"]))
-    problems = [p for p in [not_dark(form, s.theme, blank)] if p]
+    form = t.grab_when("the grid lists the record", s.display.window_id, "form", t.shows_text(cells[0][0]["rect"]))
+    problems = [p for p in [t.not_dark(form, blank)] if p]
     controls = r.controls()
     for role, what, margin in (("label", "label", 0), ("push button", "button", 4), ("text", "edit", 3)):
         for _, name, c in ((ro, n, c) for ro, n, c in controls if ro == role and (n.strip() or role != "label")):
-            s.measure(form, f"{what} «{r.text(c) if role == 'text' else name}»", r.place(c), margin)
+            t.measure(form, f"{what} «{r.text(c) if role == 'text' else name}»", r.place(c), margin)
     for col, heading in enumerate(GRID_COLUMNS):
         x, y, w, h = cells[0][col]["rect"]
         row = cells[1][col]["rect"][1] - y  # a row and its line, as high as the headings
-        s.measure(form, f"heading «{heading}»", (x, y - row, w, h), 3)
+        t.measure(form, f"heading «{heading}»", (x, y - row, w, h), 3)
     for cell in cells[0]:
-        s.measure(form, f"cell «{cell['text']}»", cell["rect"], 3)
+        t.measure(form, f"cell «{cell['text']}»", cell["rect"], 3)
 
     s.push("очистить очередь")
     wait_until("the status line reads ochered pusta", lambda: any(n == "ochered pusta" for _, n, _ in r.controls()))
     status = r.place(r.control("label", "ochered pusta"))
-    cleared = s.grab_when("the status line reads", s.window_id, "form-cleared", shows_text(status))
-    s.measure(cleared, "status line «ochered pusta»", status)
+    cleared = t.grab_when("the status line reads", s.display.window_id, "form-cleared", t.shows_text(status))
+    t.measure(cleared, "status line «ochered pusta»", status)
 
     s.enter("объем", "abc")
     s.push("добавить")  # refused: the application shows an error box
-    box_id = wait_until("the error box shows", lambda: s.find_window(BOX_TITLE))
+    box_id = wait_until("the error box shows", lambda: find_window(s, BOX_TITLE))
     text = wait_until("the error box shows its text on the accessibility bus", lambda: box_text(r))
-    box = s.grab_when("the error box shows its text", box_id, "error-box", shows_text(text))
-    s.measure(box, "error box text", text)
+    box = t.grab_when("the error box shows its text", box_id, "error-box", t.shows_text(text))
+    t.measure(box, "error box text", text)
 
-    s.close_request(box_id)
-    wait_until("the error box closes", lambda: s.find_window(BOX_TITLE) is None)
-    least = min(s.figures, key=lambda f: f[1])
-    log(f"{len(s.figures)} texts, the least contrast {least[1]:.2f}:1 ({least[0]})")
-    low = [f for f in s.figures if f[1] < LEAST]
+    s.display.close_request(box_id)
+    wait_until("the error box closes", lambda: find_window(s, BOX_TITLE) is None)
+    least = min(t.figures, key=lambda f: f[1])
+    log(f"{len(t.figures)} texts, the least contrast {least[1]:.2f}:1 ({least[0]})")
+    low = [f for f in t.figures if f[1] < LEAST]
     if low:
-        problems.append(f"unreadable under {s.theme}: " + "; ".join(
+        problems.append(f"unreadable under {t.name}: " + "; ".join(
             f"{what} {ratio:.2f}:1 ({hexcolour(ink)} on {hexcolour(paper)})" for what, ratio, ink, paper in low))
     if problems:
         raise Failure("; ".join(problems))
-    s.exit_by_button()
+    s.exit_by_button(QT6CT_CHATTER if t.name == "qt6ct_darker" else None)
+
+
+CASES = dict.fromkeys(("plain", *PACKAGES), case_theme)
+
+
+def run(s, case, contrast, screenshot_dir=None):
+    t = Theme(s, case, contrast, screenshot_dir)
+    for name in ("QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "GTK_THEME", "XDG_CONFIG_HOME"):
+        s.env.pop(name, None)
+    if case == "gtk3_adwaita_dark":
+        # As a GNOME session with the dark style starts a Qt program.
+        s.env["QT_QPA_PLATFORMTHEME"] = "gtk3"
+        s.env["GTK_THEME"] = "Adwaita:dark"
+    elif case == "qt6ct_darker":
+        config = s.procs.path("config")
+        os.makedirs(os.path.join(config, "qt6ct"))
+        with open(os.path.join(config, "qt6ct", "qt6ct.conf"), "w") as f:
+            f.write(QT6CT_CONF)
+        s.env["QT_QPA_PLATFORMTHEME"] = "qt6ct"
+        s.env["XDG_CONFIG_HOME"] = config
+    s.start_x()
+    # A desktop session always has a session bus; the platform themes look for one. Where each
+    # text stands is read on the accessibility bus.
+    s.start_session_bus()
+    s.start_accessibility_bus()
+    s.start_program()
+    CASES[case](s, t)
 
 
 if __name__ == "__main__":
-    sys.exit(main(dict.fromkeys(("plain", *PACKAGES), case_theme), Session, "PROGRAM CONTRAST CASE [SCREENSHOT_DIR]"))
+    sys.exit(main(CASES, run, "PROGRAM CONTRAST CASE [SCREENSHOT_DIR]"))

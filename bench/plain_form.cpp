@@ -14,35 +14,12 @@
 #include <QTableView>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <exception>
 #include <vector>
 
+#include "DesignedLayout.h"
+
 namespace {
-
-// A row of the designed layout (Unit1/Form1.layout.tsv): name, kind, left, top, width, height,
-// font size in pixels, place in the Tab chain, text, ...
-struct Place {
-  std::string kind;
-  int left, top, width, height, font;
-  QString text;
-};
-
-std::vector<Place> DesignedLayout() {
-  std::vector<Place> rows;
-  std::ifstream in(DQ_FORM1_LAYOUT);
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> f;
-    std::istringstream fields(line);
-    for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
-    if (f.size() < 9) continue;
-    rows.push_back({f[1], std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]), std::stoi(f[5]), std::stoi(f[6]),
-                    QString::fromStdString(f[8])});
-  }
-  return rows;
-}
 
 QFont pixels(int size) {
   QFont font(QStringLiteral("Liberation Sans"));
@@ -56,30 +33,37 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-  const std::vector<Place> layout = DesignedLayout();
+  std::vector<LayoutRow> layout;
+  try {
+    layout = ReadLayoutFile(DQ_FORM1_LAYOUT);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "plain_form: %s\n", e.what());
+    return 1;
+  }
   if (layout.empty() || layout[0].kind != "window") {
     std::fprintf(stderr, "plain_form: no window in %s\n", DQ_FORM1_LAYOUT);
     return 1;
   }
   QWidget window;
-  const Place& w = layout[0];
-  window.setWindowTitle(w.text);
+  const LayoutRow& w = layout[0];
+  window.setWindowTitle(QString::fromStdString(w.text));
   window.setGeometry(w.left, w.top, w.width, w.height);
   window.setBackgroundRole(QPalette::Button);
   window.setAutoFillBackground(true);
-  window.setFont(pixels(w.font));
+  window.setFont(pixels(w.font_pixels));
 
-  for (const Place& p : layout) {
+  for (const LayoutRow& p : layout) {
+    const QString text = QString::fromStdString(p.text);
     if (p.kind == "label") {
       // The status line starts blank, one space wide.
-      auto* label = new QLabel(p.text.isEmpty() ? QStringLiteral(" ") : p.text, &window);
-      if (p.font != w.font) label->setFont(pixels(p.font));
+      auto* label = new QLabel(text.isEmpty() ? QStringLiteral(" ") : text, &window);
+      if (p.font_pixels != w.font_pixels) label->setFont(pixels(p.font_pixels));
       label->move(p.left, p.top);
       label->adjustSize();
     } else if (p.kind == "edit") {
-      (new QLineEdit(p.text, &window))->setGeometry(p.left, p.top, p.width, p.height);
+      (new QLineEdit(text, &window))->setGeometry(p.left, p.top, p.width, p.height);
     } else if (p.kind == "button") {
-      (new QPushButton(p.text, &window))->setGeometry(p.left, p.top, p.width, p.height);
+      (new QPushButton(text, &window))->setGeometry(p.left, p.top, p.width, p.height);
     } else if (p.kind == "grid") {
       auto* model = new QStandardItemModel(1, 4, &window);
       model->setHorizontalHeaderLabels({QStringLiteral("firma"), QStringLiteral("marka"), QStringLiteral("objom"),

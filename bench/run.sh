@@ -63,7 +63,7 @@ for platform in offscreen xcb; do
   done
 done
 # In an X server of its own (DISPLAY), started as the end-to-end tests start theirs.
-/usr/bin/python3 scripts/xsession.py xvfb -- hyperfine -N --warmup 5 --runs 40 --export-csv "$out/startup.csv" --export-json "$out/startup.json" \
+PYTHONPATH=scripts /usr/bin/python3 -m xsession xvfb -- hyperfine -N --warmup 5 --runs 40 --export-csv "$out/startup.csv" --export-json "$out/startup.json" \
   "${commands[@]}" | tee "$out/startup.txt"
 
 echo "== Memory, none and a million records: at rest after an add click, and the peak"

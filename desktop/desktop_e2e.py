@@ -20,7 +20,8 @@ Usage: desktop_e2e.py PROGRAM DESKTOP_ENTRY CASE, CASE one of:
               socket nobody listens on): it says which display it tried and ends at once, code 0
 
 Every process it starts is its own child and is ended on the way out, however the run ends.
-Run it with Debian's /usr/bin/python3: pyatspi and Xlib come from Debian packages.
+Run it with Debian's /usr/bin/python3 (pyatspi and Xlib come from Debian packages) and scripts/ on
+PYTHONPATH (see app/e2e_test.py).
 """
 
 import configparser
@@ -30,34 +31,24 @@ import re
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "scripts"))
-from xsession import (STEP_TIMEOUT, Failure, WaylandSession, XSession, case_typing, expect, log, main,  # noqa: E402
-                      wait_until, window_gone)
+from xsession.displays import window_gone
+from xsession.driver import main
+from xsession.processes import STEP_TIMEOUT, Failure, expect, log, wait_until
+from xsession.scenarios import case_typing
 
 
-class Session(XSession):
-    def __init__(self, program, case, desktop_entry):
-        super().__init__(program, "dq-desktop-")
-        self.entry = read_entry(desktop_entry)
-
-    def start_screen_reader_buses(self):
-        self.spawn("at-spi-bus-launcher", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                   stdout=subprocess.DEVNULL, stderr=self.logfile("at-spi.log"))
-        wait_until("the accessibility bus is up", lambda: subprocess.run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-             "org.a11y.Bus.GetAddress"], env=self.env, capture_output=True).returncode == 0)
-        self.bus = True
-        # What a screen reader does when it starts: every toolkit then talks to the bus.
-        self.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                  "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
-                  "string:ScreenReaderEnabled", "variant:boolean:true"])
-        log("accessibility bus up, screen reader on")
-
-
-class Wayland(WaylandSession):
-    def __init__(self, program, case, desktop_entry):
-        super().__init__(program, "dq-wayland-")
-        self.entry = read_entry(desktop_entry)
+def start_screen_reader_buses(s):
+    s.procs.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                  stdout=subprocess.DEVNULL, stderr=s.procs.logfile("at-spi.log"))
+    wait_until("the accessibility bus is up", lambda: subprocess.run(
+        ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+         "org.a11y.Bus.GetAddress"], env=s.env, capture_output=True).returncode == 0)
+    s.bus = True
+    # What a screen reader does when it starts: every toolkit then talks to the bus.
+    s.procs.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                 "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
+                 "string:ScreenReaderEnabled", "variant:boolean:true"])
+    log("accessibility bus up, screen reader on")
 
 
 def read_entry(path):
@@ -73,7 +64,7 @@ def check_window_matches_entry(s, entry):
 
     d = display.Display(s.env["DISPLAY"])
     try:
-        win = d.create_resource_object("window", s.window_id)
+        win = d.create_resource_object("window", s.display.window_id)
         wm_class = win.get_wm_class()
         if wm_class is None or wm_class[1] != entry.get("StartupWMClass"):
             raise Failure(f"window class {wm_class}, the desktop entry says StartupWMClass="
@@ -108,18 +99,18 @@ def check_inside(r, area):
     log(f"all {len(controls)} controls lie inside the client area")
 
 
-def case_plain(s):
+def case_plain(s, entry):
     s.start_x()
     s.start_session_bus()
     s.start_program()
-    check_window_matches_entry(s, s.entry)
+    check_window_matches_entry(s, entry)
     s.exit_by_button()
 
 
-def case_accessible(s):
+def case_accessible(s, _entry):
     s.start_x()
     s.start_session_bus()
-    s.start_screen_reader_buses()
+    start_screen_reader_buses(s)
     s.start_program()
     reader = s.on_bus()
     form = reader.form()
@@ -157,17 +148,17 @@ def case_accessible(s):
     focused = reader.focused
     # The keyboard alone: the window starts on the grid; Tab to a button, Space presses it.
     expect("the grid has the focus at start", focused, lambda f: f == ["очередь"])
-    s.xdotool("key", "Tab")
+    s.display.xdotool("key", "Tab")
     expect("Tab moves the focus to dobavit", focused, lambda f: f == ["добавить"])
-    s.xdotool("key", "space", "space")
+    s.display.xdotool("key", "space", "space")
     row = ["seagate", "barracuda", "80", "4000"]
     expect("Space twice added the typed record twice", reader.grid, lambda g: g == [row, row, ["", "", "", ""]])
     for _ in range(5):
-        s.xdotool("key", "Tab")
+        s.display.xdotool("key", "Tab")
     expect("five more Tabs reach udalit", focused, lambda f: f == ["удалить"])
-    s.xdotool("key", "space")
+    s.display.xdotool("key", "space")
     expect("Space removed the front record", reader.grid, lambda g: g == [row, ["", "", "", ""]])
-    s.xdotool("key", "Tab", "Tab", "Tab", "space")
+    s.display.xdotool("key", "Tab", "Tab", "Tab", "space")
     expect("three Tabs and Space on ochistit ochered empty the queue", reader.grid,
            lambda g: g == [["", "", "", ""]])
     s.exit_by_button()
@@ -182,7 +173,7 @@ def read_frame(s):
 
     d = display.Display(s.env["DISPLAY"])
     try:
-        return _read_frame(d, s.window_id)
+        return _read_frame(d, s.display.window_id)
     except window_gone():
         return None
     finally:
@@ -258,11 +249,11 @@ def inside(rect, area):
     return ax <= x and ay <= y and x + w <= ax + aw and y + h <= ay + ah
 
 
-def case_openbox(s):
+def case_openbox(s, _entry):
     s.start_x()
     s.start_session_bus()
-    s.start_screen_reader_buses()
-    s.start_window_manager(["openbox", "--sm-disable"])
+    start_screen_reader_buses(s)
+    s.display.start_window_manager(["openbox", "--sm-disable"])
     s.start_program()
     outer = s.designed.window["rect"]  # where the window belongs, frame and all
     frame = {}
@@ -288,7 +279,7 @@ def case_openbox(s):
     check_inside(reader, frame["client"])
 
     x, y = close_button_of(s, frame)
-    s.xdotool("mousemove", x, y, "click", "1")
+    s.display.xdotool("mousemove", x, y, "click", "1")
     s.check_clean_exit("the click on the frame's close button")
     log("the frame's close button ended the program with code 0, nothing printed")
 
@@ -327,7 +318,7 @@ def qt_version(libraries):
 EGL_AT_FIRST_SHOW_BEFORE = (6, 8)
 
 
-def case_wayland(s, graphics="wayland"):
+def case_wayland(s, _entry, graphics="wayland"):
     """A native Wayland client: the compositor places the window and Qt draws its frame, so only
     the client area can be read; it is driven the way a screen reader's user drives it."""
     env, egl = WAYLAND_GRAPHICS[graphics]
@@ -368,7 +359,7 @@ def dead_x_display():
     raise Failure("no free X display number")
 
 
-def case_no_display(s):
+def case_no_display(s, _entry):
     """Started where no window system answers, the program says which display it tried and ends by
     itself at once, with the entry's code 0: no hang, no abort."""
     base = {k: v for k, v in s.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
@@ -399,9 +390,10 @@ CASES = {"plain": case_plain, "accessible": case_accessible, "openbox": case_ope
          **{name: functools.partial(case_wayland, graphics=name) for name in WAYLAND_GRAPHICS}}
 
 
-def session_for(case, **args):
-    return (Wayland if case in WAYLAND_GRAPHICS else Session)(case=case, **args)  # the others in an X server
+def run(s, case, desktop_entry):
+    """Each case starts its own display server and buses; it gets the desktop entry as read."""
+    CASES[case](s, read_entry(desktop_entry))
 
 
 if __name__ == "__main__":
-    sys.exit(main(CASES, session_for, "PROGRAM DESKTOP_ENTRY CASE"))
+    sys.exit(main(CASES, run, "PROGRAM DESKTOP_ENTRY CASE"))

@@ -15,7 +15,7 @@ if [ -z "${DQ_SCREENSHOT_X:-}" ]; then
   cmake -S . -B "$build" >/dev/null
   cmake --build "$build" --target diskqueue -j"$(nproc)" >/dev/null
   # The rest in an X server of its own, started as the end-to-end tests start theirs.
-  DQ_SCREENSHOT_X=1 exec /usr/bin/python3 scripts/xsession.py xvfb 1920x1080x24 -- "$0" "$@"
+  DQ_SCREENSHOT_X=1 PYTHONPATH=scripts exec /usr/bin/python3 -m xsession xvfb 1920x1080x24 -- "$0" "$@"
 fi
 
 tmp=$(mktemp -d)
@@ -46,8 +46,7 @@ done
 # The middle of the control NAME as the designed layout places it, in pixels of the window:
 # xdotool counts the screen's pixels.
 at() {
-  awk -F '\t' -v name="$1" -v s="$scale" '$1 == name { printf "%d %d", ($3 + $5 / 2) * s, ($4 + $6 / 2) * s; found = 1 }
-    END { exit !found }' Unit1/Form1.layout.tsv || { echo "no control $1 in Unit1/Form1.layout.tsv" >&2; exit 1; }
+  PYTHONPATH=scripts /usr/bin/python3 -m xsession.layout middle "$1" "$scale"
 }
 click() {
   local place
