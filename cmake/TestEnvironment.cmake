@@ -78,11 +78,15 @@ function(dq_add_test)
 endfunction()
 
 # Registers each GoogleTest test of target as a CTest test, listed when CTest runs rather than at
-# build time (the build runs no test binary), with the environment above. TIMEOUT, LABELS and
-# ENVIRONMENT as dq_add_test's; PROPERTIES are added to every test; other arguments (TEST_PREFIX,
-# TEST_FILTER, ...) go to gtest_discover_tests as they are.
+# build time (the build runs no test binary), with the environment above. Each is named after the
+# project's folder it is in, then TEST_PREFIX if given, then GoogleTest's name
+# (Unit1.scale1.25.HighDensityTest.RunsAtTheScaleAsked), so that `ctest -R '^Unit1\.'` selects
+# one folder's tests. TIMEOUT, LABELS and ENVIRONMENT as dq_add_test's; PROPERTIES are added to
+# every test; other arguments (TEST_FILTER, ...) go to gtest_discover_tests as they are.
 function(dq_add_gtests target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT" "LABELS;ENVIRONMENT;PROPERTIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;TEST_PREFIX" "LABELS;ENVIRONMENT;PROPERTIES")
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" folder "${folder}")
   if(NOT DEFINED arg_TIMEOUT)
     set(arg_TIMEOUT ${DQ_TEST_TIMEOUT})
   endif()
@@ -95,7 +99,8 @@ function(dq_add_gtests target)
   math(EXPR calls "${calls} + 1")
   set_property(TARGET ${target} PROPERTY DQ_GTEST_CALLS ${calls})
   set(list_var dq_${target}_${calls}_tests)
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_LIST ${list_var} ${arg_UNPARSED_ARGUMENTS}
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${folder}.${arg_TEST_PREFIX}"
+                       TEST_LIST ${list_var} ${arg_UNPARSED_ARGUMENTS}
                        PROPERTIES ${properties} ${arg_PROPERTIES})
   # gtest_discover_tests' PROPERTIES cannot carry a list such as ENVIRONMENT's: the environment
   # goes on the tests of that list, in a CTest script that runs right after the discovery.
