@@ -10,7 +10,8 @@
 #   two ctest runs in one build never pull it from under each other; it goes with the build folder.
 # - QT_QPA_PLATFORM=offscreen for every test but the end-to-end ones (label e2e), which start a
 #   display server of their own and keep the caller's platform from the program.
-# - A time limit: DQ_TEST_TIMEOUT unless the test gives its own.
+# - A time limit: DQ_E2E_TIMEOUT for every end-to-end test, DQ_TEST_TIMEOUT for the others unless
+#   the test gives its own.
 
 set(DQ_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
 set(DQ_TEST_ENVIRONMENT
@@ -18,8 +19,13 @@ set(DQ_TEST_ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 # How long CTest lets a test run before it stops it: sized for the sanitizer build on a two-core
-# machine, with room to spare.
+# machine, with room to spare. An end-to-end test starts a display server, buses and the program,
+# and under ASan the Wayland cases unwind every allocation fully.
 set(DQ_TEST_TIMEOUT 120)
+set(DQ_E2E_TIMEOUT 300)
+# The drivers of the tests written in Python run on Debian's python3, for its python3-xlib and
+# python3-pyatspi.
+set(DQ_PYTHON /usr/bin/python3)
 
 # The runtime folder, as a fixture every test requires; only in a build with the tests (the
 # fuzzers' build has none, and its fuzzers start no toolkit). The environment of a test that is
@@ -51,14 +57,20 @@ function(dq_test_environment_for out labels)
 endfunction()
 
 # add_test with the environment above: NAME and COMMAND as add_test's; LABELS, TIMEOUT (else
-# DQ_TEST_TIMEOUT) and the test's own ENVIRONMENT (VAR=VALUE..., after the common one, so that
-# it wins); other PROPERTIES as set_tests_properties takes them.
+# DQ_TEST_TIMEOUT; an end-to-end test, label e2e, always DQ_E2E_TIMEOUT) and the test's own
+# ENVIRONMENT (VAR=VALUE..., after the common one, so that it wins); other PROPERTIES as
+# set_tests_properties takes them.
 function(dq_add_test)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;TIMEOUT" "COMMAND;LABELS;ENVIRONMENT;PROPERTIES")
   if(arg_UNPARSED_ARGUMENTS OR NOT arg_NAME OR NOT arg_COMMAND)
     message(FATAL_ERROR "dq_add_test: NAME name COMMAND ... [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...] [PROPERTIES ...]")
   endif()
-  if(NOT DEFINED arg_TIMEOUT)
+  if("e2e" IN_LIST arg_LABELS)
+    if(DEFINED arg_TIMEOUT)
+      message(FATAL_ERROR "dq_add_test: ${arg_NAME}: an end-to-end test has the time limit of them all, DQ_E2E_TIMEOUT")
+    endif()
+    set(arg_TIMEOUT ${DQ_E2E_TIMEOUT})
+  elseif(NOT DEFINED arg_TIMEOUT)
     set(arg_TIMEOUT ${DQ_TEST_TIMEOUT})
   endif()
   add_test(NAME ${arg_NAME} COMMAND ${arg_COMMAND})
@@ -75,6 +87,44 @@ function(dq_add_test)
     set_tests_properties(${arg_NAME} PROPERTIES ${arg_PROPERTIES})
   endif()
   set_property(GLOBAL APPEND PROPERTY DQ_TESTS ${arg_NAME})
+endfunction()
+
+# One test a case of a driver written in Python, the cases as the driver itself lists them
+# (`DRIVER --list-cases`: a name a line, exit code 0), asked at configure time and again whenever
+# the driver changes. Each test is named NAME followed by its case and runs the driver with
+# COMMAND, where @CASE@ stands for the case. E2E: an end-to-end test (label e2e); else TIMEOUT as
+# dq_add_test's. PROPERTIES as dq_add_test's.
+function(dq_add_driver_tests)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "E2E" "DRIVER;NAME;TIMEOUT" "COMMAND;PROPERTIES")
+  if(arg_UNPARSED_ARGUMENTS OR NOT arg_DRIVER OR NOT arg_NAME)
+    message(FATAL_ERROR "dq_add_driver_tests: DRIVER script NAME prefix COMMAND ... [E2E] [TIMEOUT s] [PROPERTIES ...]")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${arg_DRIVER})
+  execute_process(COMMAND ${DQ_PYTHON} ${arg_DRIVER} --list-cases
+                  OUTPUT_VARIABLE cases ERROR_VARIABLE error RESULT_VARIABLE status)
+  string(STRIP "${cases}" cases)
+  string(REPLACE "\n" ";" cases "${cases}")
+  if(NOT status EQUAL 0 OR NOT cases)
+    message(FATAL_ERROR "${DQ_PYTHON} ${arg_DRIVER} --list-cases listed no cases (exit status ${status}): ${error}")
+  endif()
+  set(kind)
+  if(arg_E2E)
+    set(kind LABELS e2e)
+  elseif(DEFINED arg_TIMEOUT)
+    set(kind TIMEOUT ${arg_TIMEOUT})
+  endif()
+  foreach(case IN LISTS cases)
+    if(NOT case MATCHES "^[A-Za-z0-9_]+$")
+      message(FATAL_ERROR "${arg_DRIVER} --list-cases: '${case}' is not a case's name (letters, digits, _)")
+    endif()
+    set(command)
+    foreach(arg IN LISTS arg_COMMAND)
+      string(REPLACE "@CASE@" "${case}" arg "${arg}")
+      list(APPEND command "${arg}")
+    endforeach()
+    dq_add_test(NAME ${arg_NAME}${case} COMMAND ${DQ_PYTHON} ${arg_DRIVER} ${command} ${kind}
+                PROPERTIES ${arg_PROPERTIES})
+  endforeach()
 endfunction()
 
 # Registers each GoogleTest test of target as a CTest test, listed when CTest runs rather than at

@@ -84,6 +84,9 @@ def main(cases, make_session, params="PROGRAM CASE"):
     names = params.split()
     required = [n for n in names if not n.startswith("[")]
     args = sys.argv[1:]
+    if args == ["--list-cases"]:  # for CMake, which adds a test a case
+        print("\n".join(cases))
+        return 0
     keys = [n.strip("[]") for n in names]
     if not len(required) <= len(args) <= len(names) or args[keys.index("CASE")] not in cases:
         print(f"usage: {sys.argv[0]} {params.replace('CASE', '|'.join(cases))}", file=sys.stderr)
