@@ -153,7 +153,8 @@ function(dq_add_gtests target)
                        TEST_LIST ${list_var} ${arg_UNPARSED_ARGUMENTS}
                        PROPERTIES ${properties} ${arg_PROPERTIES})
   # gtest_discover_tests' PROPERTIES cannot carry a list such as ENVIRONMENT's: the environment
-  # goes on the tests of that list, in a CTest script that runs right after the discovery.
+  # goes on the tests of that list, in a CTest script that runs right after the discovery. (The
+  # list leaves out a test whose name has a square bracket; no test's name has one.)
   dq_test_environment_for(env "${arg_LABELS}" ${arg_ENVIRONMENT})
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${list_var}_environment.cmake)
   file(WRITE ${script}
