@@ -3,7 +3,6 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer build. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
-root=$(pwd)
 
 fuzz_seconds=${DQ_FUZZ_SECONDS:-60}
 case "$fuzz_seconds" in
@@ -13,14 +12,8 @@ esac
 scripts/setup.sh run test
 
 jobs=$(nproc)
-runtime=$(mktemp -d)
-trap 'rm -rf "$runtime"' EXIT
-chmod 700 "$runtime"
-export XDG_RUNTIME_DIR="$runtime"
-export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
-export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# How each test runs (the sanitizers' options, the runtime folder, the platform, its time limit)
+# is a property of the test (cmake/TestEnvironment.cmake): a plain ctest runs it the same way.
 
 status=0
 run_build() {
@@ -29,7 +22,7 @@ run_build() {
   cmake -S . -B "$dir" -DDQ_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
   echo "== Tests in $dir"
-  ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 600 || status=1
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" || status=1
 }
 
 # build/ is also run.sh's, which may have made it without the tests.
@@ -46,7 +39,7 @@ cmake -S . -B build-fuzz -DDQ_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ -DDQ_FUZZ=O
   -DDQ_BENCH=OFF -DDQ_FUZZ_SECONDS="$fuzz_seconds" >/dev/null
 cmake --build build-fuzz --target fuzzers -j"$jobs"
 echo "== Fuzzers in build-fuzz"
-ctest --test-dir build-fuzz/fuzz --output-on-failure -j"$jobs" --timeout 600 || status=1
+ctest --test-dir build-fuzz/fuzz --output-on-failure -j"$jobs" || status=1
 for log in build-fuzz/fuzz/runs/*/fuzz.log; do
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   echo "$(basename "$(dirname "$log")"): ${runs:-?} inputs tried"

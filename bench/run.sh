@@ -27,9 +27,10 @@ rm -rf "$out"
 mkdir -p "$out"
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
-chmod 700 "$runtime"
-export XDG_RUNTIME_DIR="$runtime"
-export QT_QPA_PLATFORM=offscreen
+# The environment the build's tests run in (cmake/TestEnvironment.cmake): the offscreen platform
+# and the build's private runtime folder, made as CTest makes it for them.
+ctest --test-dir build -R '^dq_test_runtime$' >/dev/null
+while IFS= read -r setting; do export "$setting"; done <build/test-environment
 bin=build/bench
 
 {

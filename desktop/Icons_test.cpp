@@ -184,8 +184,10 @@ int Write(const QString& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  testing_vcl::UseOffscreenPlatform();
   ::testing::InitGoogleTest(&argc, argv);
+  // CTest lists the tests in its own environment, not the tests': a listing starts no toolkit.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  testing_vcl::UseOffscreenPlatform();
   QGuiApplication app(argc, argv);
   if (argc == 3 && std::strcmp(argv[1], "--write") == 0) return Write(QString::fromLocal8Bit(argv[2]));
   if (argc == 4 && std::strcmp(argv[1], "--write-window-icon") == 0)

@@ -105,6 +105,9 @@ CASES = {"entry": entry_checks, "metainfo": metainfo_checks, "manual": manual_ch
 
 
 def main():
+    if sys.argv[1:] == ["--list-cases"]:  # for CMake, which adds a test a case
+        print("\n".join(CASES))
+        return 0
     p = argparse.ArgumentParser()
     p.add_argument("case", choices=CASES)
     for option in ("binary", "version", "entry", "metainfo", "manual", "accepted-range"):

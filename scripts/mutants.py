@@ -30,7 +30,6 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import tomllib
@@ -112,17 +111,10 @@ class Slot:
         self.src = os.path.join(work, f"slot{index}", "src")
         self.build = os.path.join(work, f"slot{index}", "build")
         self.args = args
-        self.runtime = tempfile.mkdtemp(prefix=f"dq-mutants-rt{index}-")
-        os.chmod(self.runtime, 0o700)
-        self.env = dict(os.environ,
-                        QT_QPA_PLATFORM="offscreen",
-                        XDG_RUNTIME_DIR=self.runtime,
-                        ASAN_OPTIONS="detect_leaks=1:abort_on_error=0",
-                        LSAN_OPTIONS=f"suppressions={self.src}/scripts/lsan.supp:print_suppressions=0",
-                        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1")
 
     def run(self, argv, timeout=None):
-        return subprocess.run(["nice", "-n", "10"] + argv, cwd=self.src, env=self.env, capture_output=True,
+        # What a test needs of its environment is a property of the test (cmake/TestEnvironment.cmake).
+        return subprocess.run(["nice", "-n", "10"] + argv, cwd=self.src, capture_output=True,
                               text=True, errors="replace", timeout=timeout)
 
     def configure(self):
@@ -137,8 +129,7 @@ class Slot:
 
     def test(self):
         """The names of the tests that failed, and ctest's own output."""
-        argv = ["ctest", "--test-dir", self.build, f"-j{self.args.jobs}", "--timeout", "300",
-                "-E", self.args.exclude]
+        argv = ["ctest", "--test-dir", self.build, f"-j{self.args.jobs}", "-E", self.args.exclude]
         r = self.run(argv)
         failed, in_list = [], False
         for line in r.stdout.splitlines():
@@ -268,7 +259,6 @@ def main():
     # The builds are left on the code as it is, for the next run.
     for slot in slots:
         slot.make()
-        shutil.rmtree(slot.runtime, ignore_errors=True)
 
     lines = ["| # | Fault | File | Caught | By (tests failing) |", "|---|---|---|---|---|"]
     for n, (fault, (verdict, by)) in enumerate(zip(faults, results), 1):

@@ -123,7 +123,7 @@ const TFormLayout<BadLayoutForm> BadLayoutForm::Layout = {
      {.Control = &BadLayoutForm::Grid, .Left = 0, .Top = 20, .Width = 90, .Height = 70, .TabOrder = 0,
       .Grid = TGridLayout{64, 0, ssBoth}}}};
 
-class FormTest : public testing::Test {
+class TFormTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(Application->MainForm(), nullptr) << "a form of another test is still there";
@@ -147,7 +147,7 @@ class FormTest : public testing::Test {
 
 // ---- Creating forms
 
-TEST_F(FormTest, ReferenceIsSetWhileTheFormIsBuiltAndFirstFormIsMain) {
+TEST_F(TFormTest, ReferenceIsSetWhileTheFormIsBuiltAndFirstFormIsMain) {
   EXPECT_TRUE(form_->reference_in_constructor);
   EXPECT_TRUE(form_->reference_in_on_create);
   EXPECT_EQ(form_->creates, 1);
@@ -315,7 +315,7 @@ bool has_cyrillic(const std::string& utf8) {
   return false;
 }
 
-TEST_F(FormTest, ErrorOfAClickHandlerIsShownAndTheProgramGoesOn) {
+TEST_F(TFormTest, ErrorOfAClickHandlerIsShownAndTheProgramGoesOn) {
   const std::vector<HandlerCase> cases = {
       {"Exception", [] { throw Exception("boom"); }, "boom"},
       {"Exception in Cyrillic", [] { throw Exception("«x» — не целое число."); }, "«x» — не целое число."},
@@ -351,7 +351,7 @@ TEST_F(FormTest, ErrorOfAClickHandlerIsShownAndTheProgramGoesOn) {
   EXPECT_TRUE(errors.messages().empty());
 }
 
-TEST_F(FormTest, ErrorThatCannotBeShownDoesNotEndTheProgram) {
+TEST_F(TFormTest, ErrorThatCannotBeShownDoesNotEndTheProgram) {
   const TExceptionEvent previous = Application->OnException;
   Application->OnException = [](TObject*, Exception*) { throw std::runtime_error("cannot show"); };
   form_->on_click = [] { throw Exception("boom"); };
@@ -402,7 +402,7 @@ class BoxAnswerer {
   QTimer timer_;
 };
 
-TEST_F(FormTest, WithoutOnExceptionTheErrorIsShownInAModalBox) {
+TEST_F(TFormTest, WithoutOnExceptionTheErrorIsShownInAModalBox) {
   ASSERT_FALSE(Application->OnException);
   const std::string message = "Строка 1: <b>не</b> & число\nстрока 2";
   {
@@ -485,7 +485,7 @@ ToolkitTexts ShownByTheToolkit(TEdit* edit) {
 
 // Run by the build once for each locale, DQ_EXPECT_LOCALE and LANG set to it and the other
 // locale variables unset (see CMakeLists.txt): Russian, which the C library here need not have, and C.
-TEST_F(FormTest, ToolkitTextsAreInTheUserLanguage) {
+TEST_F(TFormTest, ToolkitTextsAreInTheUserLanguage) {
   const char* expected = std::getenv("DQ_EXPECT_LOCALE");
   if (expected == nullptr) GTEST_SKIP() << "run by CTest with DQ_EXPECT_LOCALE set";
   ShowForm();
@@ -513,7 +513,7 @@ TEST_F(FormTest, ToolkitTextsAreInTheUserLanguage) {
 
 // ---- Labels and edits
 
-TEST_F(FormTest, LabelSizesItselfToItsCaptionKeepingLeftAndTop) {
+TEST_F(TFormTest, LabelSizesItselfToItsCaptionKeepingLeftAndTop) {
   using testing_vcl::FitsItsInk;
   EXPECT_TRUE(FitsItsInk(form_->Label));
   EXPECT_EQ(WidgetOf(form_->BigLabel)->font().pixelSize(), 16);  // measured in its own font
@@ -555,7 +555,7 @@ TEST_F(FormTest, LabelSizesItselfToItsCaptionKeepingLeftAndTop) {
   EXPECT_GT(form_->Label->Width(), 2 * plain);
 }
 
-TEST_F(FormTest, EditKeepsTextOfAnyLength) {
+TEST_F(TFormTest, EditKeepsTextOfAnyLength) {
   std::string latin(100000, 'q');
   latin[0] = 'a';
   latin.back() = 'z';
@@ -575,7 +575,7 @@ TEST_F(FormTest, EditKeepsTextOfAnyLength) {
 
 // ---- Focus
 
-TEST_F(FormTest, TabFollowsTabOrderAndSkipsControlsOutsideTheChain) {
+TEST_F(TFormTest, TabFollowsTabOrderAndSkipsControlsOutsideTheChain) {
   ShowForm();
   // Show gives the focus to the start of the chain.
   EXPECT_EQ(testing_vcl::FocusWidget(), WidgetOf(form_->Button));
@@ -731,7 +731,7 @@ RunResult RunClosing(TForm* form) {
 }
 
 // The only test that calls Run.
-TEST_F(FormTest, ClosingTheMainFormEndsRunAndANewMainFormRunsAgain) {
+TEST_F(TFormTest, ClosingTheMainFormEndsRunAndANewMainFormRunsAgain) {
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     if (round > 0) {

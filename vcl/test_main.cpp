@@ -8,8 +8,10 @@
 #include "TestPlatform.h"
 
 int main(int argc, char** argv) {
-  testing_vcl::UseOffscreenPlatform();
   ::testing::InitGoogleTest(&argc, argv);
+  // CTest lists the tests in its own environment, not the tests': a listing starts no toolkit.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  testing_vcl::UseOffscreenPlatform();
   QApplication app(argc, argv);
   Application->Initialize();
   return RUN_ALL_TESTS();
