@@ -21,6 +21,9 @@
 #include "WindowIcon.h"
 #include "native.h"
 
+using vcl::internal::NativeOf;
+using vcl::internal::ToQFont;
+
 namespace {
 
 // The main window of a form: tells the application when the main form closes, and keeps the
@@ -163,7 +166,7 @@ Exception current_exception() {
     throw;
   } catch (const EConvertError& e) {
     // A text read from a field: the message says which field.
-    return Exception(e.InField(NameOfFieldHolding(e.Text)));
+    return Exception(e.InField(vcl::internal::NameOfFieldHolding(e.Text)));
   } catch (const Exception& e) {
     return e;
   } catch (const std::bad_alloc&) {
@@ -246,7 +249,7 @@ void vcl::internal::ToolkitStarted() {
   }
 }
 
-bool CallEvent(const TNotifyEvent& event, TObject* Sender) noexcept {
+bool vcl::internal::CallEvent(const TNotifyEvent& event, TObject* Sender) noexcept {
   if (!event) return true;
   try {
     event(Sender);

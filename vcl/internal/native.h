@@ -29,10 +29,8 @@ struct Access {
   static TForm::Native& native(const TForm& form) { return form.native(); }
 };
 
-}  // namespace vcl::internal
-
-inline TControl::Native& NativeOf(const TControl& control) { return vcl::internal::Access::native(control); }
-inline TForm::Native& NativeOf(const TForm& form) { return vcl::internal::Access::native(form); }
+inline TControl::Native& NativeOf(const TControl& control) { return Access::native(control); }
+inline TForm::Native& NativeOf(const TForm& form) { return Access::native(form); }
 
 // The one place that runs the handlers of the events the toolkit delivers (clicks): an exception
 // a handler throws is reported by Application->HandleException and goes no further, so nothing
@@ -50,3 +48,5 @@ QWidget* ParentWindow(TComponent* Owner);
 
 // The font a layout names, with the family the toolkit should draw it in.
 QFont ToQFont(const TFont& font);
+
+}  // namespace vcl::internal
