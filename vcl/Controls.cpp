@@ -8,6 +8,8 @@
 using vcl::internal::NativeOf;
 using vcl::internal::ToQFont;
 
+vcl::internal::ControlNative& vcl::internal::NativeOf(const TControl& control) { return *control.native_; }
+
 QWidget* vcl::internal::ParentWindow(TComponent* Owner) {
   auto* form = dynamic_cast<TForm*>(Owner);
   return form != nullptr ? NativeOf(*form).window.get() : nullptr;

@@ -249,6 +249,8 @@ void vcl::internal::ToolkitStarted() {
   }
 }
 
+vcl::internal::FormNative& vcl::internal::NativeOf(const TForm& form) { return *form.native_; }
+
 bool vcl::internal::CallEvent(const TNotifyEvent& event, TObject* Sender) noexcept {
   if (!event) return true;
   try {

@@ -13,6 +13,15 @@
 #include "Grids.h"
 #include "StdCtrls.h"
 
+class TForm;
+
+namespace vcl::internal {
+// The toolkit's window behind a form; defined inside the layer only (internal/native.h).
+struct FormNative;
+// The layer's one way to it; defined once, in Forms.cpp, as NativeOf of a control is.
+FormNative& NativeOf(const TForm& form);
+}  // namespace vcl::internal
+
 // A top-level window. Its controls are owned by it and built from its class's layout.
 class TForm : public TComponent {
   AnsiString GetCaption() const;
@@ -42,11 +51,10 @@ class TForm : public TComponent {
   // Links the controls into the Tab chain by their TabOrder; called once the layout is built.
   void Loaded();
 
-  struct Native;  // the toolkit's window; inside the layer only
+  using Native = vcl::internal::FormNative;  // the toolkit's window; complete inside the layer only
 
  private:
-  friend struct vcl::internal::Access;
-  Native& native() const { return *native_; }
+  friend Native& vcl::internal::NativeOf(const TForm& form);
 
   std::unique_ptr<Native> native_;
 };
@@ -158,8 +166,9 @@ void LoadLayout(Form& form, const TFormLayout<Form>& layout) {
           form.*member = control;
           control->SetBounds(row.Left, row.Top, row.Width, row.Height);
           if (row.Font) control->SetFont(*row.Font);
-          control->SetDesignText(std::is_same_v<Control, TEdit> ? row.Text : row.Caption);
-          control->SetTabOrder(row.TabOrder);
+          TControl& hooks = *control;  // the layout's own setters are TControl's
+          hooks.SetDesignText(std::is_same_v<Control, TEdit> ? row.Text : row.Caption);
+          hooks.SetTabOrder(row.TabOrder);
           if (row.AccessibleName != nullptr) control->SetAccessibleName(row.AccessibleName);
           if (*row.AccessibleDescription != '\0') control->SetAccessibleDescription(row.AccessibleDescription);
           if constexpr (std::is_same_v<Control, TButton>) {

@@ -10,27 +10,19 @@
 
 class QTableView;
 
-struct TControl::Native {
+// What stands behind a control and a form: complete here only. NativeOf, declared with their
+// classes, is the one way to them.
+struct vcl::internal::ControlNative {
   QWidget* widget;  // a child of the owner form's window; deleted with the control
 };
 
-struct TForm::Native {
+struct vcl::internal::FormNative {
   std::unique_ptr<QWidget> window;
   std::vector<TControl*> controls;  // in creation order
   QRect outer;                      // the place and size the layout asks for, frame included
 };
 
 namespace vcl::internal {
-
-// The only way to what stands behind a control or a form, for the layer and its tests: the
-// headers a form's unit includes keep it private.
-struct Access {
-  static TControl::Native& native(const TControl& control) { return control.native(); }
-  static TForm::Native& native(const TForm& form) { return form.native(); }
-};
-
-inline TControl::Native& NativeOf(const TControl& control) { return Access::native(control); }
-inline TForm::Native& NativeOf(const TForm& form) { return Access::native(form); }
 
 // The one place that runs the handlers of the events the toolkit delivers (clicks): an exception
 // a handler throws is reported by Application->HandleException and goes no further, so nothing
