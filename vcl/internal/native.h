@@ -6,8 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "Forms.h"
+#include "Application.h"
 
+class QAccessibleInterface;
 class QTableView;
 
 // What stands behind a control and a form: complete here only. NativeOf, declared with their
@@ -34,6 +35,10 @@ bool CallEvent(const TNotifyEvent& event, TObject* Sender) noexcept;
 // the label naming it), if it still holds text; empty otherwise. An error about a text read from
 // a field names the field by it.
 AnsiString NameOfFieldHolding(const AnsiString& text);
+
+// Reads a form's window as a window, not as a plain client area (see Forms.cpp); the application
+// installs it among the toolkit's accessibility factories as it starts.
+QAccessibleInterface* FormAccessible(const QString& key, QObject* object);
 
 // The window a control of Owner is placed in.
 QWidget* ParentWindow(TComponent* Owner);
