@@ -15,10 +15,11 @@ void LoadLayout(Form& form, const TFormLayout<Form>& layout);
 namespace vcl::internal {
 // The toolkit's widget behind a control; defined inside the layer only (internal/native.h).
 struct ControlNative;
-// The layer's one way to it. Defined once, in Controls.cpp: a second definition elsewhere does
-// not link (the Unit1.boundary tests try it). One declared inline elsewhere would slip past the
-// linker, as C++ lets it; that, and completing ControlNative outside the layer, is kept out by
-// convention only.
+// The layer's one way to it, the only friend that reaches it. Defined once, in Controls.cpp: a
+// second definition elsewhere does not link (the Unit1.boundary tests try it). Kept out by
+// convention only, as neither the compiler nor the linker can refuse them: a call from outside the
+// layer, which gets a type it has no definition of; a definition of ControlNative there; and a
+// second NativeOf declared inline, which C++ lets slip past the linker.
 ControlNative& NativeOf(const TControl& control);
 }  // namespace vcl::internal
 
@@ -63,7 +64,8 @@ class TControl : public TComponent {
   TControl(TComponent* Owner, std::unique_ptr<Native> native);
 
  private:
-  // What only a form's layout sets, as LoadLayout builds the form.
+  // What only a form's layout sets, as LoadLayout builds the form. (An explicit specialization of
+  // LoadLayout would reach them too: there is none, by convention.)
   template <class Form>
   friend void LoadLayout(Form& form, const TFormLayout<Form>& layout);
   void SetTabOrder(int order) { tab_order_ = order; }
