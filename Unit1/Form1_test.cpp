@@ -20,10 +20,14 @@ namespace {
 
 using testing_vcl::WidgetOf;
 
-// What stands behind a control or the form is the layer's own: a form's unit cannot reach it.
+// What only the layout sets is set by the layout alone, on every kind of control. (That a form's
+// unit reaches nothing of the layer's insides, the Unit1.boundary tests hold, as the compiler and
+// the linker do.)
 template <class T>
-concept ReachesTheToolkit = requires(const T& object) { object.native(); };
-static_assert(!ReachesTheToolkit<TControl> && !ReachesTheToolkit<TForm> && !ReachesTheToolkit<TStringGrid>);
+concept SetsWhatTheLayoutSets = requires(T& control) { control.SetTabOrder(0); } ||
+                                requires(T& control) { control.SetDesignText(AnsiString()); };
+static_assert(!SetsWhatTheLayoutSets<TControl> && !SetsWhatTheLayoutSets<TLabel> && !SetsWhatTheLayoutSets<TEdit> &&
+              !SetsWhatTheLayoutSets<TButton> && !SetsWhatTheLayoutSets<TStringGrid>);
 
 QString TextOf(QWidget* w) {
   if (auto* l = qobject_cast<QLabel*>(w)) return l->text();

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "Forms.h"
+#include "Application.h"
 
 // Starts the toolkit, creates MainForm and runs the message loop until it closes. When creating
 // MainForm fails, the loop never runs. An exception that escapes these steps is shown once: an

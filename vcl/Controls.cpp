@@ -5,12 +5,17 @@
 
 #include "native.h"
 
-QWidget* ParentWindow(TComponent* Owner) {
+using vcl::internal::NativeOf;
+using vcl::internal::ToQFont;
+
+vcl::internal::ControlNative& vcl::internal::NativeOf(const TControl& control) { return *control.native_; }
+
+QWidget* vcl::internal::ParentWindow(TComponent* Owner) {
   auto* form = dynamic_cast<TForm*>(Owner);
   return form != nullptr ? NativeOf(*form).window.get() : nullptr;
 }
 
-QFont ToQFont(const TFont& font) {
+QFont vcl::internal::ToQFont(const TFont& font) {
   // Nothing here has the family the layouts ask for; Liberation Sans has its metrics. Named
   // directly rather than as a substitute: asked for a family it lacks, the toolkit first has
   // fontconfig sort every font for fallbacks, which start-up would wait for.

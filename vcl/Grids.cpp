@@ -26,6 +26,8 @@
 #include "native.h"
 
 using vcl::internal::GridModel;
+using vcl::internal::NativeOf;
+using vcl::internal::ParentWindow;
 
 namespace {
 

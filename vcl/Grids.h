@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "Controls.h"
-// The layer's own, by this header's path: a cell write inlines down to the store. What it
-// declares is in vcl::internal, which a form's unit never names.
+// The layer's own, by this header's path: a cell write inlines down to the store. A form's unit
+// compiles it but cannot include it (it is not on its include path); what it declares is in
+// vcl::internal, which a form's unit does not name, by convention.
 #include "internal/CellStore.h"
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -84,9 +85,8 @@ class TStringGrid : public TControl {
   std::string_view GetCell(int col, int row) const { return GetCell(*cells_, col, row); }
   [[gnu::always_inline]] void SetCell(int col, int row, std::string_view text) { SetCell(*cells_, col, row, text); }
 
-  void SetDesignText(const AnsiString&) override {}
-
  private:
+  void SetDesignText(const AnsiString&) override {}
   struct Data;  // the cells and the view's model
   [[noreturn]] static void NoCell(int col, int row);
   static std::string_view GetCell(const vcl::internal::GridCells& cells, int col, int row) {

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "Forms.h"
+#include "Application.h"
 #include "Testing.h"
 
 namespace {

@@ -17,6 +17,10 @@
 #include "Spoken.h"
 #include "native.h"
 
+using vcl::internal::CallEvent;
+using vcl::internal::NativeOf;
+using vcl::internal::ParentWindow;
+
 namespace {
 
 template <class Widget>
@@ -195,7 +199,7 @@ AnsiString TEdit::GetText() const {
   return edit(*this)->text().toStdString();
 }
 
-AnsiString NameOfFieldHolding(const AnsiString& text) {
+AnsiString vcl::internal::NameOfFieldHolding(const AnsiString& text) {
   if (last_read.isNull() || last_read->text().toStdString() != text) return {};
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(last_read.data());
   return accessible != nullptr ? accessible->text(QAccessible::Name).toStdString() : AnsiString();

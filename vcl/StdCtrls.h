@@ -22,6 +22,8 @@ class TLabel : public TControl {
   TProperty<TLabel, TControl*, &TLabel::GetFocusControl, &TLabel::SetFocusControl> FocusControl{this};
 
   void SetFont(const TFont& Font) override;
+
+ private:
   void SetDesignText(const AnsiString& text) override {
     SetCaption(text);
     AdjustBounds();  // also when the caption was already the one given
@@ -39,6 +41,7 @@ class TEdit : public TControl {
   // What the user typed, as UTF-8.
   TProperty<TEdit, AnsiString, &TEdit::GetText, &TEdit::SetText> Text{this};
 
+ private:
   void SetDesignText(const AnsiString& text) override { SetText(text); }
 };
 
@@ -57,5 +60,6 @@ class TButton : public TControl {
   // caption changed is not read aloud by itself); empty: only those captions.
   AnsiString Announcement;
 
+ private:
   void SetDesignText(const AnsiString& text) override { SetCaption(text); }
 };

@@ -13,6 +13,8 @@
 
 #include "native.h"
 
+using vcl::internal::NativeOf;
+
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace testing_vcl {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Forms.h"
+#include "Application.h"
 
 class QFont;
 class QImage;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Forms.h"
+#include "Application.h"
 #include "TestPlatform.h"
 
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@
 namespace vcl::internal {
 
 // From now on, passes what the toolkit says on to the message handler in place now, but for the
-// notes that tell the program's user nothing (see Forms.cpp); until ToolkitStarted, also holds
+// notes that tell the program's user nothing (see Application.cpp); until ToolkitStarted, also holds
 // back the notes Qt gives when no window system answers, which the program's own message says
 // better: should the start fail, they are dropped with it. The program installs it as it starts
 // the toolkit.

@@ -6,33 +6,24 @@
 #include <memory>
 #include <vector>
 
-#include "Forms.h"
+#include "Application.h"
 
+class QAccessibleInterface;
 class QTableView;
 
-struct TControl::Native {
+// What stands behind a control and a form: complete here only. NativeOf, declared with their
+// classes, is the one way to them.
+struct vcl::internal::ControlNative {
   QWidget* widget;  // a child of the owner form's window; deleted with the control
 };
 
-struct TForm::Native {
+struct vcl::internal::FormNative {
   std::unique_ptr<QWidget> window;
   std::vector<TControl*> controls;  // in creation order
   QRect outer;                      // the place and size the layout asks for, frame included
 };
 
 namespace vcl::internal {
-
-// The only way to what stands behind a control or a form, for the layer and its tests: the
-// headers a form's unit includes keep it private.
-struct Access {
-  static TControl::Native& native(const TControl& control) { return control.native(); }
-  static TForm::Native& native(const TForm& form) { return form.native(); }
-};
-
-}  // namespace vcl::internal
-
-inline TControl::Native& NativeOf(const TControl& control) { return vcl::internal::Access::native(control); }
-inline TForm::Native& NativeOf(const TForm& form) { return vcl::internal::Access::native(form); }
 
 // The one place that runs the handlers of the events the toolkit delivers (clicks): an exception
 // a handler throws is reported by Application->HandleException and goes no further, so nothing
@@ -45,8 +36,14 @@ bool CallEvent(const TNotifyEvent& event, TObject* Sender) noexcept;
 // a field names the field by it.
 AnsiString NameOfFieldHolding(const AnsiString& text);
 
+// Reads a form's window as a window, not as a plain client area (see Forms.cpp); the application
+// installs it among the toolkit's accessibility factories as it starts.
+QAccessibleInterface* FormAccessible(const QString& key, QObject* object);
+
 // The window a control of Owner is placed in.
 QWidget* ParentWindow(TComponent* Owner);
 
 // The font a layout names, with the family the toolkit should draw it in.
 QFont ToQFont(const TFont& font);
+
+}  // namespace vcl::internal
