@@ -8,7 +8,7 @@ Usage: orca_e2e.py PROGRAM CASE, CASE one of:
            the two price fields are told apart
   grid     12 records; Down, Ctrl+Home, Page Down, Down, Down in the grid read whole rows;
            Orca's flat review of a grid line begins with its row's number, not with the blank
-           fixed column's "table row header" (Orca 48 reviews the cells only); the lines above
+           fixed column's "table row header"; the lines above
            it up to the headings hold only rows in view; after a remove, the grid is read with
            one row fewer
   late     the program starts while accessibility is off, as on a desktop before the user turns
@@ -283,14 +283,12 @@ def case_grid(s):
             raise Failure(f"{keys[0]} read {said}, not the whole row {row!r}")
     log("every row read whole")
 
-    # Flat review's current line (keypad 8, KP_Up without Num Lock) is the current row. Orca 43
-    # reads a grid line with the row header, its row's number, first; Orca 48 reviews a table's
-    # cells in view only.
-    with_number = (orca_version() or (0, 0)) < (48, 0)
+    # Flat review's current line (keypad 8, KP_Up without Num Lock) is the current row, its row
+    # header, the row's number, first.
     s.key("KP_Up")
     said = s.speech.wait("KP_Up: Orca reads the flat review line", lambda u: any("seagate barracuda 80 4000" in x for x in u))
     line = next(x for x in said if "seagate barracuda 80 4000" in x)
-    if not re.fullmatch(r"\d+ seagate barracuda 80 4000" if with_number else r"seagate barracuda 80 4000", line):
+    if not re.fullmatch(r"\d+ seagate barracuda 80 4000", line):
         raise Failure(f"flat review reads the grid line as {line!r}, not as its row's number and cells")
     # Up the lines (keypad 7) to the grid's headings. Flat review reads the window's lines, the
     # grid's among its other controls': the rows in view, 11 up to 4 (the current row, 12, is
@@ -308,7 +306,7 @@ def case_grid(s):
         raise Failure("flat review never reached the grid's headings")
     if "seagate" in line or "barracuda" in line:
         raise Failure(f"flat review reads the headings' line as {line!r}: a row out of view behind the headings")
-    if with_number and numbers != list(range(11, 3, -1)):
+    if numbers != list(range(11, 3, -1)):
         raise Failure(f"flat review reads the rows numbered {numbers} above the current one, not 11 to 4")
     log(f"flat review: the rows above the current one, {numbers}, then the headings' line {line!r}")
 
