@@ -21,6 +21,13 @@ namespace {
 
 const char kGridProperty[] = "vcl-grid";
 
+void (*watcher)(QAccessibleEvent*) = nullptr;
+
+void Send(QAccessibleEvent& event) {
+  if (watcher != nullptr) watcher(&event);
+  QAccessible::updateAccessibility(&event);
+}
+
 // A place in the table: a cell (row and column of the view's model), or with row -1 a column's
 // heading, with column -1 a row's header, and with both -1 the corner above the row headers.
 class GridCell final : public QAccessibleInterface, public QAccessibleTableCellInterface {
@@ -147,12 +154,18 @@ class GridCell final : public QAccessibleInterface, public QAccessibleTableCellI
   int column_;
 };
 
+class GridTable;
+// The tables read so far, by view: a screen reader that has not read a grid holds nothing of it
+// to be told of.
+std::map<const QTableView*, GridTable*> read_tables;
+
 // The table. Its children are laid out as the toolkit's table lays them out, since the view
 // names the current cell and the selection to the screen reader by that child index.
 class GridTable final : public QAccessibleWidget, public QAccessibleTableInterface {
  public:
   explicit GridTable(QTableView* view) : QAccessibleWidget(view, QAccessible::Table), told_(InView{}) {
     told_ = Now();
+    read_tables[view] = this;
     // Without a bridge the view sends no model changes; the model's own signals prune as well.
     if (QAbstractItemModel* model = view->model()) {
       connections_.push_back(QObject::connect(model, &QAbstractItemModel::rowsRemoved, view, [this] { Prune(); }));
@@ -160,6 +173,7 @@ class GridTable final : public QAccessibleWidget, public QAccessibleTableInterfa
     }
   }
   ~GridTable() override {
+    if (auto it = read_tables.find(view_); it != read_tables.end() && it->second == this) read_tables.erase(it);
     for (const QMetaObject::Connection& c : connections_) QObject::disconnect(c);
     for (const auto& [place, id] : cells_) QAccessible::deleteAccessibleInterface(id);
   }
@@ -304,7 +318,7 @@ class GridTable final : public QAccessibleWidget, public QAccessibleTableInterfa
     told_ = now;
     auto tell = [this](int row, int column, QAccessible::Event what) {
       QAccessibleEvent event(Cell(row, column), what);
-      QAccessible::updateAccessibility(&event);
+      Send(event);
     };
     for (const auto& [from, to, what] : {std::tuple(before, now, QAccessible::ObjectHide),
                                          std::tuple(now, before, QAccessible::ObjectShow)}) {
@@ -364,6 +378,7 @@ class GridTable final : public QAccessibleWidget, public QAccessibleTableInterfa
     return true;
   }
 
+  const QTableView* view_ = view();
   mutable std::map<std::pair<int, int>, QAccessible::Id> cells_;
   InView told_;  // what the screen reader was last told is in view
   std::vector<QMetaObject::Connection> connections_;
@@ -383,21 +398,27 @@ void ReadAsGrid(QTableView* view) {
   view->setProperty(kGridProperty, true);
 }
 
+// The table read of view, or null.
+GridTable* read_table(const QTableView* view) {
+  const auto it = read_tables.find(view);
+  return it == read_tables.end() ? nullptr : it->second;
+}
+
 void TellScrolled(QTableView* view) {
-  if (!QAccessible::isActive()) return;
-  if (auto* table = dynamic_cast<GridTable*>(QAccessible::queryAccessibleInterface(view))) table->TellScrolled();
+  if (GridTable* table = read_table(view)) table->TellScrolled();
 }
 
 void TellRowsChanged(QTableView* view, int row) {
-  if (!QAccessible::isActive() || view->model() == nullptr) return;
-  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view);
-  if (table == nullptr || table->tableInterface() == nullptr) return;
+  GridTable* table = read_table(view);
+  if (table == nullptr || view->model() == nullptr) return;
   const int rows = view->model()->rowCount();
   QAccessibleInterface* cell = rows > 0 ? table->tableInterface()->cellAt(std::clamp(row, 0, rows - 1), 0)
                                         : table->child(1);  // the first heading
   if (cell == nullptr) return;
   QAccessibleEvent event(cell, QAccessible::ObjectCreated);
-  QAccessible::updateAccessibility(&event);
+  Send(event);
 }
+
+void WatchGridEvents(void (*watch)(QAccessibleEvent*)) { watcher = watch; }
 
 }  // namespace vcl::internal

@@ -9,6 +9,7 @@
 // - a cell is a place in the grid: it keeps its identity while the rows change, and only the
 //   cells of rows that are gone are dropped.
 
+class QAccessibleEvent;
 class QTableView;
 
 namespace vcl::internal {
@@ -25,5 +26,10 @@ void TellRowsChanged(QTableView* view, int row);
 // Tells a screen reader which cells came into view and which went out of it since the last time
 // (a screen reader's library keeps the states it has read of a cell until told they change).
 void TellScrolled(QTableView* view);
+
+// For the layer's tests: watch is shown every event the grid's interface sends, also where no
+// screen reader listens (the offscreen platform has none, and the toolkit then drops events);
+// null to stop.
+void WatchGridEvents(void (*watch)(QAccessibleEvent*));
 
 }  // namespace vcl::internal
