@@ -395,6 +395,7 @@ class CornerAsHeading final : public QObject {
 
 std::unique_ptr<TControl::Native> make_view(TComponent* Owner) {
   auto* view = new GridView(ParentWindow(Owner));
+  vcl::internal::ReadAsGrid(view);  // before anything tells the toolkit of a change to it
   return std::make_unique<TControl::Native>(TControl::Native{view});
 }
 
@@ -409,7 +410,6 @@ TStringGrid::TStringGrid(TComponent* Owner) : TControl(Owner, make_view(Owner)) 
   cells_ = &model->cells();
   Cells.cells_ = cells_;
 
-  vcl::internal::ReadAsGrid(view);
   view->setModel(model);
   // After the view has heard of them, so that the rows are there to be read, or gone.
   for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})

@@ -396,6 +396,11 @@ void ReadAsGrid(QTableView* view) {
   static const bool installed = (QAccessible::installFactory(grid_accessible), true);
   (void)installed;
   view->setProperty(kGridProperty, true);
+  // The toolkit makes an interface whenever it is told of a change to a widget, even with no
+  // screen reader; one made before this would be the toolkit's own table. Nothing has read the
+  // view yet: the next question makes the grid's.
+  if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(view))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 // The table read of view, or null.

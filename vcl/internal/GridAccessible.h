@@ -14,7 +14,8 @@ class QTableView;
 
 namespace vcl::internal {
 
-// Makes view read as above, from now on (the toolkit asks for an interface on first use).
+// Makes view read as above, from now on. Called before the view has a model, and before the
+// toolkit is told of any change to it.
 void ReadAsGrid(QTableView* view);
 
 // Tells a screen reader that view's rows have changed in number from row on: the table's
