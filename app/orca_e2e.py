@@ -8,9 +8,8 @@ Usage: orca_e2e.py PROGRAM CASE, CASE one of:
            the two price fields are told apart
   grid     12 records; Down, Ctrl+Home, Page Down, Down, Down in the grid read whole rows;
            Orca's flat review of a grid line begins with its row's number, not with the blank
-           fixed column's "table row header"; the lines above
-           it up to the headings hold only rows in view; after a remove, the grid is read with
-           one row fewer
+           fixed column's "table row header"; the lines above it up to the headings hold only
+           the rows in view; after a remove, the grid is read with one row fewer
   late     the program starts while accessibility is off, as on a desktop before the user turns
            the screen reader on; Orca then switches it on (org.a11y.Status IsEnabled) and hears
            the program
@@ -381,17 +380,6 @@ def case_presses(s):
 CASES = {"answers": case_answers, "grid": case_grid, "late": case_late, "presses": case_presses}
 
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE for these tests
-
-
-def orca_version():
-    """Debian's Orca's version as (major, minor), or None where it is not installed."""
-    try:
-        out = subprocess.run(["/usr/bin/python3", "-c", "from orca import orca_platform; print(orca_platform.version)"],
-                             capture_output=True, text=True, timeout=30).stdout
-    except OSError:
-        return None
-    m = re.match(r"(\d+)\.(\d+)", out.strip())
-    return (int(m[1]), int(m[2])) if m else None
 
 
 class Skipped(Exception):
