@@ -5,6 +5,8 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 #include <QWidget>
 
@@ -123,6 +125,88 @@ TEST_F(FormTest, GridShowsItsHeadingsAndCells) {
   ASSERT_EQ(table->rowCount(), 2);
   EXPECT_EQ(Name(table->cellAt(0, 0)), "WD");
   EXPECT_EQ(Name(table->cellAt(1, 3)), "");
+}
+
+// Scrolled to its last rows, the grid's cells and row headers out of the cells' area are neither
+// showing nor visible, those behind the heading row too (they are inside the view), and those in
+// it are: a screen reader's review of the screen reads only what is seen.
+TEST_F(FormTest, GridCellsOutOfViewAreNotShowing) {
+  for (int i = 0; i < 12; ++i) Add(kSeagate);
+  auto* view = qobject_cast<QTableView*>(WidgetOf(Form1->StringGrid1));
+  view->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  ASSERT_GT(view->rowAt(0), 1) << "the grid did not scroll";
+  QAccessibleInterface* grid = FreshGrid();
+  QAccessibleTableInterface* table = grid->tableInterface();
+  const QRect port(view->viewport()->mapToGlobal(QPoint()), view->viewport()->size());
+  const QRect whole(view->mapToGlobal(QPoint()), view->size());
+  int behind_headings = 0;
+  for (int r = 0; r < table->rowCount(); ++r) {
+    SCOPED_TRACE("row " + std::to_string(r));
+    QAccessibleInterface* cell = table->cellAt(r, 0);
+    ASSERT_NE(cell, nullptr);
+    const bool seen = cell->rect().intersects(port);
+    if (!seen && cell->rect().intersects(whole)) ++behind_headings;
+    EXPECT_EQ(cell->state().invisible, !seen);
+    EXPECT_EQ(cell->state().offscreen, !seen);
+    const auto header = cell->tableCellInterface()->rowHeaderCells();
+    ASSERT_EQ(header.size(), 1);
+    EXPECT_EQ(header[0]->state().invisible, !seen);
+    EXPECT_EQ(Name(header[0]), QString::number(r + 1));
+    QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(header[0]));
+  }
+  EXPECT_GE(behind_headings, 1);
+
+  // The first and last cells in view, as a screen reader looks for them: just inside the
+  // table's corners, on its frame.
+  const QRect frame = grid->rect();
+  QAccessibleInterface* first = grid->childAt(frame.left() + 1, frame.top() + 1);
+  QAccessibleInterface* last = grid->childAt(frame.right() - 1, frame.bottom() - 1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(last, nullptr);
+  ASSERT_NE(first->tableCellInterface(), nullptr);
+  ASSERT_NE(last->tableCellInterface(), nullptr);
+  EXPECT_EQ(first->tableCellInterface()->rowIndex(), view->rowAt(0));
+  EXPECT_EQ(first->tableCellInterface()->columnIndex(), 0);
+  EXPECT_EQ(last->tableCellInterface()->rowIndex(), table->rowCount() - 1);
+  EXPECT_EQ(last->tableCellInterface()->columnIndex(), view->columnAt(view->viewport()->width() - 1));
+  // A point on a cell is that cell, on a heading that heading.
+  const QRect cell = table->cellAt(view->rowAt(0), 1)->rect();
+  EXPECT_EQ(grid->childAt(cell.center().x(), cell.center().y()), table->cellAt(view->rowAt(0), 1));
+  QHeaderView* top = view->horizontalHeader();
+  const QPoint heading = top->mapToGlobal(QPoint(top->sectionViewportPosition(1) + 5, 5));
+  QAccessibleInterface* at_heading = grid->childAt(heading.x(), heading.y());
+  ASSERT_NE(at_heading, nullptr);
+  EXPECT_EQ(at_heading->role(), QAccessible::ColumnHeader);
+  EXPECT_EQ(Name(at_heading), kHeadings[2]);
+}
+
+// A cell is a place in the grid: the one a screen reader holds stays while records come and go,
+// and the cells of rows that are gone are dropped, with the grid's children as the toolkit lays
+// them out (the current cell is named by that index).
+TEST_F(FormTest, GridCellsKeepTheirPlaceAsRowsComeAndGo) {
+  Add(kSeagate);
+  Add(kWd);
+  QAccessibleInterface* grid = FreshGrid();
+  QAccessibleTableInterface* table = grid->tableInterface();
+  ASSERT_EQ(table->rowCount(), 3);
+  const QAccessible::Id held = QAccessible::uniqueId(table->cellAt(0, 1));
+  const QAccessible::Id dropped = QAccessible::uniqueId(table->cellAt(2, 1));
+  EXPECT_EQ(grid->childCount(), 4 * 5);
+  EXPECT_EQ(grid->indexOfChild(table->cellAt(1, 2)), 2 * 5 + 3);
+  EXPECT_EQ(grid->child(2 * 5 + 3), table->cellAt(1, 2));
+  EXPECT_EQ(grid->child(0)->role(), QAccessible::Pane);
+  EXPECT_EQ(grid->child(1)->role(), QAccessible::ColumnHeader);
+  EXPECT_EQ(grid->child(5)->role(), QAccessible::RowHeader);
+
+  testing_vcl::Click(Form1->Button2);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(table->rowCount(), 2);
+  EXPECT_EQ(QAccessible::uniqueId(table->cellAt(0, 1)), held);
+  EXPECT_EQ(Name(table->cellAt(0, 1)), "Caviar");
+  EXPECT_EQ(QAccessible::accessibleInterface(dropped), nullptr);
+  EXPECT_EQ(grid->childCount(), 3 * 5);
 }
 
 // A record typed from the keyboard alone, where the window opens: Tab to the first field, each text

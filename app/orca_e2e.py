@@ -8,8 +8,8 @@ Usage: orca_e2e.py PROGRAM CASE, CASE one of:
            the two price fields are told apart
   grid     12 records; Down, Ctrl+Home, Page Down, Down, Down in the grid read whole rows;
            Orca's flat review of a grid line begins with its row's number, not with the blank
-           fixed column's "table row header" (with Orca 48, which finds no cells of a Qt table
-           to review, the case ends there SKIPPED)
+           fixed column's "table row header"; the lines above it up to the headings hold only
+           the rows in view; after a remove, the grid is read with one row fewer
   late     the program starts while accessibility is off, as on a desktop before the user turns
            the screen reader on; Orca then switches it on (org.a11y.Status IsEnabled) and hears
            the program
@@ -85,6 +85,17 @@ def says(utterance, phrase):
         return text.replace("push button", "button")
 
     return re.search(rf"(^|\s){re.escape(plain(phrase))}\.?\s*$", plain(utterance)) is not None
+
+
+def settled(read):
+    """read, as a poll: None while a control it meets goes away as it is read (the window's old
+    notices go while records are added)."""
+    def poll():
+        try:
+            return read()
+        except AttributeError:  # a child the bus listed is gone
+            return None
+    return poll
 
 
 def spoken(phrase):
@@ -253,7 +264,7 @@ def case_grid(s):
     orca = Orca(s)
     orca.tab_to_add()
     orca.key(*["space"] * 12)
-    expect("the grid lists 12 records", r.grid, lambda g: sum(1 for row in g if row[0]) == 12)
+    expect("the grid lists 12 records", settled(r.grid), lambda g: g is not None and sum(1 for row in g if row[0]) == 12)
     orca.key("shift+Tab")
     orca.speech.wait("shift+Tab: Orca reads the grid", lambda u: any("table with 13 rows 4 columns" in x for x in u))
     row = "seagate. barracuda. 80. 4000."
@@ -268,16 +279,46 @@ def case_grid(s):
         if words != row:
             raise Failure(f"{keys[0]} read {said}, not the whole row {row!r}")
     log("every row read whole")
-    if (orca_version() or (0, 0)) >= (48, 0):
-        raise Skipped("SKIPPED flat review: Orca 48 looks for a table's cells at its rectangle's corners only, "
-                      "where a Qt table has its frame and headers, so it reviews the grid as no cells")
 
-    # Flat review's current line (keypad 8, KP_Up without Num Lock) is the current row.
+    # Flat review's current line (keypad 8, KP_Up without Num Lock) is the current row, its row
+    # header, the row's number, first.
     orca.key("KP_Up")
     said = orca.speech.wait("KP_Up: Orca reads the flat review line", lambda u: any("seagate barracuda 80 4000" in x for x in u))
     line = next(x for x in said if "seagate barracuda 80 4000" in x)
     if not re.fullmatch(r"\d+ seagate barracuda 80 4000", line):
-        raise Failure(f"flat review reads the grid line as {line!r}, not beginning with its row's number")
+        raise Failure(f"flat review reads the grid line as {line!r}, not as its row's number and cells")
+    # Up the lines (keypad 7) to the grid's headings. Flat review reads the window's lines, the
+    # grid's among its other controls': the rows in view, 11 up to 4 (the current row, 12, is
+    # the last in view), each once; none scrolled out of view, as behind the heading row, whose
+    # cells would share the headings' line.
+    numbers, line = [], ""
+    for _ in range(25):
+        orca.key("KP_Home")
+        said = orca.speech.wait("KP_Home: Orca reads the line above", lambda u: any(x.strip() for x in u))
+        line = " ".join(x.strip() for x in said if x.strip())
+        if "firma" in line:
+            break
+        numbers += [int(n) for n in re.findall(r"(\d+) seagate barracuda 80 4000", line)]
+    else:
+        raise Failure("flat review never reached the grid's headings")
+    if "seagate" in line or "barracuda" in line:
+        raise Failure(f"flat review reads the headings' line as {line!r}: a row out of view behind the headings")
+    if numbers != list(range(11, 3, -1)):
+        raise Failure(f"flat review reads the rows numbered {numbers} above the current one, not 11 to 4")
+    log(f"flat review: the rows above the current one, {numbers}, then the headings' line {line!r}")
+
+    # A removed record is heard as a table with one row fewer.
+    orca.key(*["Tab"] * 6)
+    wait_until("the focus moves to удалить", lambda: r.focused() == ["удалить"])
+    orca.say(["space"], "udaleno")
+    orca.key(*["shift+Tab"] * 6)
+    wait_until("the focus moves back to the grid", lambda: r.focused() == ["очередь"])
+    orca.speech.wait("shift+Tab: Orca reads the grid with one row fewer",
+                     lambda u: any("table with 12 rows 4 columns" in x for x in u) or
+                     any("table with 13 rows" in x for x in u))
+    said = [u for u in orca.speech.all() if "table with" in u][-1]
+    if "table with 12 rows 4 columns" not in said:
+        raise Failure(f"after a remove Orca reads the grid as {said!r}, not with 12 rows")
     exit_by_button(s)
 
 
@@ -326,24 +367,6 @@ def case_presses(s):
 
 CASES = {"answers": case_answers, "grid": case_grid, "late": case_late, "presses": case_presses}
 
-SKIPPED = 77  # CTest's SKIP_RETURN_CODE for these tests
-
-
-def orca_version():
-    """Debian's Orca's version as (major, minor), or None where it is not installed."""
-    try:
-        out = subprocess.run(["/usr/bin/python3", "-c", "from orca import orca_platform; print(orca_platform.version)"],
-                             capture_output=True, text=True, timeout=30).stdout
-    except OSError:
-        return None
-    m = re.match(r"(\d+)\.(\d+)", out.strip())
-    return (int(m[1]), int(m[2])) if m else None
-
-
-class Skipped(Exception):
-    """What the case has checked holds, and the rest cannot be checked with this Orca: why."""
-
-
 def run(s, case):
     try:
         s.start_x()
@@ -356,8 +379,4 @@ def run(s, case):
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main(CASES, run))
-    except Skipped as why:
-        log(str(why))
-        sys.exit(SKIPPED)
+    sys.exit(main(CASES, run))

@@ -22,28 +22,16 @@
 #include <utility>
 
 #include "Contrast.h"
+#include "GridAccessible.h"
 #include "GridModel.h"
 #include "native.h"
 
 using vcl::internal::GridModel;
 using vcl::internal::NativeOf;
 using vcl::internal::ParentWindow;
+using vcl::internal::TellRowsChanged;
 
 namespace {
-
-// Tells a screen reader that the first cell of row is a new child of the table. Qt reports new
-// rows only as such, and Orca 48 keeps a table's row count until the table's children change.
-// (Told of a removed row's cell, Orca asks for it once it is gone, and Qt complains on the
-// terminal; so a removal is left to Orca's own refresh.)
-void tell_child(QTableView* view, int row, QAccessible::Event what) {
-  if (!QAccessible::isActive()) return;
-  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view);
-  if (table == nullptr || table->tableInterface() == nullptr) return;
-  if (QAccessibleInterface* cell = table->tableInterface()->cellAt(row, 0)) {
-    QAccessibleEvent event(cell, what);
-    QAccessible::updateAccessibility(&event);
-  }
-}
 
 // Tells a screen reader the texts of the cells of rows first..last. Qt reports changed cells
 // only as a changed table, and a screen reader's library keeps the names it has read of cells
@@ -117,10 +105,12 @@ class GridView final : public QTableView {
   void scrollContentsBy(int dx, int dy) override {
     QTableView::scrollContentsBy(dx, dy);
     to_whole_sections();
+    vcl::internal::TellScrolled(this);
   }
   void updateGeometries() override {
     QTableView::updateGeometries();
     to_whole_sections();
+    vcl::internal::TellScrolled(this);
   }
 
   // A move key brings the current cell into view, also when it cannot move further: End on the
@@ -407,6 +397,7 @@ class CornerAsHeading final : public QObject {
 
 std::unique_ptr<TControl::Native> make_view(TComponent* Owner) {
   auto* view = new GridView(ParentWindow(Owner));
+  vcl::internal::ReadAsGrid(view);  // before anything tells the toolkit of a change to it
   return std::make_unique<TControl::Native>(TControl::Native{view});
 }
 
@@ -422,9 +413,9 @@ TStringGrid::TStringGrid(TComponent* Owner) : TControl(Owner, make_view(Owner)) 
   Cells.cells_ = cells_;
 
   view->setModel(model);
-  // After the view has heard of them, so that the new rows are there to be read.
-  QObject::connect(model, &QAbstractItemModel::rowsInserted, view,
-                   [view](const QModelIndex&, int first, int) { tell_child(view, first, QAccessible::ObjectCreated); });
+  // After the view has heard of them, so that the rows are there to be read, or gone.
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    QObject::connect(model, signal, view, [view](const QModelIndex&, int first, int) { TellRowsChanged(view, first); });
   // The rows in view, which a screen reader's review reads (GridView tells the current row when
   // the current cell moves): the names of all rows of a long queue would be too many to send.
   QObject::connect(model, &QAbstractItemModel::dataChanged, view, [view] {

@@ -1,6 +1,7 @@
 // The string grid on a real form: its cells, its row count, and what the Qt view behind it shows.
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "GridAccessible.h"
 #include "Testing.h"
 
 namespace {
@@ -356,6 +359,119 @@ TEST_F(GridTest, RewriteOfManyRowsIsOneChangeForTheView) {
   EXPECT_EQ(stale, 0);
   EXPECT_EQ(shown(1, 1), "kept");
   EXPECT_EQ(model_->rowCount(), 1);
+}
+
+// What the grid tells a screen reader, as the toolkit's bridge would get it: a screen reader's
+// library keeps the states it has read of a cell until told they change, and a table's row count
+// until its children change.
+struct Heard {
+  QAccessible::Event type;
+  QAccessible::Role role;
+  int row, column;  // -1 in the headings' row or the row headers' column
+  bool valid;
+  bool operator==(const Heard&) const = default;
+  friend void PrintTo(const Heard& h, std::ostream* os) {
+    *os << "{event " << h.type << ", role " << h.role << ", " << h.row << ", " << h.column
+        << (h.valid ? "" : ", gone") << "}";
+  }
+};
+std::vector<Heard> heard;
+
+void Hear(QAccessibleEvent* event) {
+  QAccessibleInterface* a = event->accessibleInterface();
+  QAccessibleInterface* table = a == nullptr ? nullptr : a->parent();
+  if (table == nullptr || table->tableInterface() == nullptr) {
+    heard.push_back({event->type(), QAccessible::NoRole, -2, -2, false});
+    return;
+  }
+  const int columns = table->tableInterface()->columnCount() + 1;
+  const int index = table->indexOfChild(a);
+  heard.push_back({event->type(), a->role(), index / columns - 1, index % columns - 1, a->isValid()});
+}
+
+class GridHeardTest : public GridTest {
+ protected:
+  void SetUp() override {
+    GridTest::SetUp();
+    grid_->RowCount = 21;
+    for (int row = 1; row < 21; ++row) grid_->Cells[1][row] = "r" + std::to_string(row);
+    testing_vcl::WindowOf(form_)->show();
+    QCoreApplication::processEvents();
+    // As a screen reader first reads the grid.
+    table_ = QAccessible::queryAccessibleInterface(view_);
+    ASSERT_NE(table_->tableInterface(), nullptr);
+    heard.clear();
+    vcl::internal::WatchGridEvents(&Hear);
+  }
+  void TearDown() override {
+    vcl::internal::WatchGridEvents(nullptr);
+    GridTest::TearDown();
+  }
+  static std::vector<Heard> Of(QAccessible::Event type) {
+    std::vector<Heard> of;
+    for (const Heard& h : heard)
+      if (h.type == type) of.push_back(h);
+    return of;
+  }
+  // Row by row, the columns told of, the row header's (-1) first; every one a cell still there.
+  static std::map<int, std::vector<int>> Rows(const std::vector<Heard>& events) {
+    std::map<int, std::vector<int>> rows;
+    for (const Heard& h : events) {
+      EXPECT_TRUE(h.valid) << testing::PrintToString(h);
+      rows[h.row].push_back(h.column);
+    }
+    return rows;
+  }
+  QAccessibleInterface* table_ = nullptr;
+};
+
+// Scrolled to the bottom and back, as by the scroll bar: the rows that leave the cells' area are
+// hidden, each cell and its row header, the one that goes behind the headings too; those that
+// come into it are shown; the headings stay. As they are told, so they read.
+TEST_F(GridHeardTest, CellsLeavingAndEnteringTheViewAreHiddenAndShown) {
+  QScrollBar* bar = view_->verticalScrollBar();
+  auto in_view = [this] {
+    const int bottom = view_->rowAt(view_->viewport()->height() - 1);
+    return std::pair(view_->rowAt(0), bottom < 0 ? model_->rowCount() - 1 : bottom);
+  };
+  const auto [top, bottom] = in_view();
+  bar->setValue(bar->maximum());
+  QCoreApplication::processEvents();
+  const auto [new_top, new_bottom] = in_view();
+  ASSERT_GT(new_top, bottom) << "the grid did not scroll by more than its rows in view";
+  const std::vector<int> whole_row = {-1, 0, 1, 2, 3};
+  std::map<int, std::vector<int>> left, came;
+  for (int r = top; r <= bottom; ++r) left[r] = whole_row;
+  for (int r = new_top; r <= new_bottom; ++r) came[r] = whole_row;
+  EXPECT_EQ(Rows(Of(QAccessible::ObjectHide)), left);
+  EXPECT_EQ(Rows(Of(QAccessible::ObjectShow)), came);
+  for (int r = 0; r < model_->rowCount(); ++r) {
+    const bool out = r < new_top || r > new_bottom;
+    EXPECT_EQ(table_->tableInterface()->cellAt(r, 1)->state().invisible, out) << "row " << r;
+    EXPECT_EQ(table_->child((r + 1) * 5)->state().invisible, out) << "row header " << r;
+  }
+  // The row just above the first in view is behind the headings, inside the view.
+  const QRect behind = table_->tableInterface()->cellAt(new_top - 1, 1)->rect();
+  EXPECT_TRUE(QRect(view_->mapToGlobal(QPoint()), view_->size()).intersects(behind));
+
+  heard.clear();
+  bar->setValue(0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Rows(Of(QAccessible::ObjectShow)), left);
+  EXPECT_EQ(Rows(Of(QAccessible::ObjectHide)), came);
+}
+
+// A row added or removed is told as a new child of the table, through a cell that is there, so
+// that the screen reader can ask for it: the new row's first, or after a removal the last row's.
+TEST_F(GridHeardTest, RowsAddedAndRemovedAreToldThroughACellThatIsThere) {
+  grid_->RowCount = 22;
+  EXPECT_EQ(Of(QAccessible::ObjectCreated), (std::vector<Heard>{{QAccessible::ObjectCreated, QAccessible::Cell, 20, 0, true}}));
+  heard.clear();
+  grid_->RowCount = 5;
+  EXPECT_EQ(Of(QAccessible::ObjectCreated), (std::vector<Heard>{{QAccessible::ObjectCreated, QAccessible::Cell, 3, 0, true}}));
+  for (const Heard& h : heard) EXPECT_TRUE(h.valid) << testing::PrintToString(h);
+  EXPECT_EQ(table_->tableInterface()->rowCount(), 4);
+  EXPECT_EQ(table_->childCount(), 5 * 5);
 }
 
 }  // namespace
