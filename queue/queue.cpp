@@ -118,15 +118,22 @@ void release(node* n) {
   }
 }
 
-// Gives back a queue's nodes, front first; when no other queue holds any, every node in use is
-// one of them, and the blocks go without a walk.
-void release_queue(node* head) {
+// Gives back a queue's nodes, front to back; when no other queue holds any, every node in use is
+// one of them, and the blocks go without a walk. Otherwise the chain goes onto the free list as it
+// is, also without a walk but under AddressSanitizer, which poisons every node.
+void release_queue(node* head, node* tail) {
   if (pool.holding == 1) {
     pool.holding = 0;
     free_all();
     return;
   }
+#ifdef DQ_ASAN
+  (void)tail;
   release(head);
+#else
+  tail->next = pool.free;
+  pool.free = head;
+#endif
   let_go();
 }
 
@@ -134,13 +141,14 @@ void release_queue(node* head) {
 
 other::other(const other& source) : Abstrother() {
   node** link = &head;
+  node* last = nullptr;
   try {
     for (const node* n = source.head; n != nullptr; n = n->next) {
       node* copy = take();
       *copy = *n;
       *link = copy;
       link = &copy->next;
-      tail = copy;
+      last = copy;
     }
   } catch (...) {
     *link = nullptr;  // the last copy still links into the source
@@ -148,11 +156,12 @@ other::other(const other& source) : Abstrother() {
     throw;
   }
   *link = nullptr;
+  tail = last;
   if (head != nullptr) held();
 }
 
 other::~other() {
-  if (head != nullptr) release_queue(head);
+  if (head != nullptr) release_queue(head, tail);
 }
 
 // pop and push ask empty() through the interface; other is final, so the call costs nothing.
@@ -192,7 +201,7 @@ void other::clear() {
   if (head == nullptr) return;
   node* front = head;
   head = nullptr;
-  release_queue(front);
+  release_queue(front, tail);
 }
 
 node other::find(std::int32_t key) {
