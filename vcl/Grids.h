@@ -40,7 +40,7 @@ class TStringGrid : public TControl {
       return *this;
     }
     // A converted number or field: its buffer may be read past the text.
-    [[gnu::always_inline]] TCell& operator=(const ShortText& text) {
+    TCell& operator=(const ShortText& text) {
       SetCell(*cells_, col_, row_, text, ShortText::kCapacity);
       return *this;
     }

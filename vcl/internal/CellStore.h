@@ -146,8 +146,7 @@ class CellStore {
     }
     // Copies n bytes after the bytes in use, where room bytes are free. From a source that may be
     // read further, a short text goes as one word: the bytes past its end land in free room.
-    [[gnu::always_inline]] static void append(char* to, const char* from, std::size_t n, std::size_t readable,
-                                              std::size_t room) {
+    static void append(char* to, const char* from, std::size_t n, std::size_t readable, std::size_t room) {
       if (n <= 8 && readable >= 8 && room >= 8) {
         std::memcpy(to, from, 8);
       } else if (n <= 16 && readable >= 16 && room >= 16) {
