@@ -61,17 +61,16 @@ static_assert(std::is_trivially_destructible_v<Pool>, "a queue destroyed at exit
 constexpr std::size_t kFirstBlock = 32;
 constexpr std::size_t kLastBlock = (65536 - 32) / sizeof(node);
 
-[[gnu::noinline]] node* take_fresh() {
-  if (pool.fresh == pool.fresh_end) {
-    const std::size_t size = pool.block_nodes == 0 ? kFirstBlock : pool.block_nodes;
-    node* block = new node[size];  // throws std::bad_alloc before anything changes
-    block->next = pool.blocks;
-    pool.blocks = block;
-    pool.fresh = block + 1;
-    pool.fresh_end = block + size;
-    pool.block_nodes = 2 * size < kLastBlock ? 2 * size : kLastBlock;
-    poison(block, size * sizeof(node));  // the link too: a read past a node's front is caught
-  }
+// The newest block is used up: a new one, and its first node.
+[[gnu::noinline]] node* take_block() {
+  const std::size_t size = pool.block_nodes == 0 ? kFirstBlock : pool.block_nodes;
+  node* block = new node[size];  // throws std::bad_alloc before anything changes
+  block->next = pool.blocks;
+  pool.blocks = block;
+  pool.fresh = block + 1;
+  pool.fresh_end = block + size;
+  pool.block_nodes = 2 * size < kLastBlock ? 2 * size : kLastBlock;
+  poison(block, size * sizeof(node));  // the link too: a read past a node's front is caught
   node* n = pool.fresh++;
   unpoison(n, sizeof *n);
   return n;
@@ -79,8 +78,13 @@ constexpr std::size_t kLastBlock = (65536 - 32) / sizeof(node);
 
 [[gnu::always_inline]] inline node* take() {
   node* n = pool.free;
-  if (n == nullptr) [[unlikely]]
-    return take_fresh();
+  if (n == nullptr) [[unlikely]] {
+    if (pool.fresh == pool.fresh_end) [[unlikely]]
+      return take_block();
+    n = pool.fresh++;
+    unpoison(n, sizeof *n);
+    return n;
+  }
   unpoison(n, sizeof *n);
   pool.free = n->next;
   return n;
