@@ -170,10 +170,11 @@ Sample cells_sample(std::size_t n) {
   const Stopwatch watch;
   for (std::size_t i = 0; i < n; ++i) {
     const int row = static_cast<int>(i) + 1;
-    store.set(1, row, FieldToStr(r[i].firma));
-    store.set(2, row, FieldToStr(r[i].marka));
-    store.set(3, row, IntToStr(r[i].objom));
-    store.set(4, row, IntToStr(r[i].zena));
+    // As a grid's cell takes a converted text: its buffer may be read past the text.
+    store.set(1, row, FieldToStr(r[i].firma), ShortText::kCapacity);
+    store.set(2, row, FieldToStr(r[i].marka), ShortText::kCapacity);
+    store.set(3, row, IntToStr(r[i].objom), ShortText::kCapacity);
+    store.set(4, row, IntToStr(r[i].zena), ShortText::kCapacity);
   }
   benchmark::ClobberMemory();
   const Sample t = watch.stop();

@@ -61,17 +61,16 @@ static_assert(std::is_trivially_destructible_v<Pool>, "a queue destroyed at exit
 constexpr std::size_t kFirstBlock = 32;
 constexpr std::size_t kLastBlock = (65536 - 32) / sizeof(node);
 
-[[gnu::noinline]] node* take_fresh() {
-  if (pool.fresh == pool.fresh_end) {
-    const std::size_t size = pool.block_nodes == 0 ? kFirstBlock : pool.block_nodes;
-    node* block = new node[size];  // throws std::bad_alloc before anything changes
-    block->next = pool.blocks;
-    pool.blocks = block;
-    pool.fresh = block + 1;
-    pool.fresh_end = block + size;
-    pool.block_nodes = 2 * size < kLastBlock ? 2 * size : kLastBlock;
-    poison(block, size * sizeof(node));  // the link too: a read past a node's front is caught
-  }
+// The newest block is used up: a new one, and its first node.
+[[gnu::noinline]] node* take_block() {
+  const std::size_t size = pool.block_nodes == 0 ? kFirstBlock : pool.block_nodes;
+  node* block = new node[size];  // throws std::bad_alloc before anything changes
+  block->next = pool.blocks;
+  pool.blocks = block;
+  pool.fresh = block + 1;
+  pool.fresh_end = block + size;
+  pool.block_nodes = 2 * size < kLastBlock ? 2 * size : kLastBlock;
+  poison(block, size * sizeof(node));  // the link too: a read past a node's front is caught
   node* n = pool.fresh++;
   unpoison(n, sizeof *n);
   return n;
@@ -79,8 +78,13 @@ constexpr std::size_t kLastBlock = (65536 - 32) / sizeof(node);
 
 [[gnu::always_inline]] inline node* take() {
   node* n = pool.free;
-  if (n == nullptr) [[unlikely]]
-    return take_fresh();
+  if (n == nullptr) [[unlikely]] {
+    if (pool.fresh == pool.fresh_end) [[unlikely]]
+      return take_block();
+    n = pool.fresh++;
+    unpoison(n, sizeof *n);
+    return n;
+  }
   unpoison(n, sizeof *n);
   pool.free = n->next;
   return n;
@@ -118,15 +122,22 @@ void release(node* n) {
   }
 }
 
-// Gives back a queue's nodes, front first; when no other queue holds any, every node in use is
-// one of them, and the blocks go without a walk.
-void release_queue(node* head) {
+// Gives back a queue's nodes, front to back; when no other queue holds any, every node in use is
+// one of them, and the blocks go without a walk. Otherwise the chain goes onto the free list as it
+// is, also without a walk but under AddressSanitizer, which poisons every node.
+void release_queue(node* head, node* tail) {
   if (pool.holding == 1) {
     pool.holding = 0;
     free_all();
     return;
   }
+#ifdef DQ_ASAN
+  (void)tail;
   release(head);
+#else
+  tail->next = pool.free;
+  pool.free = head;
+#endif
   let_go();
 }
 
@@ -134,13 +145,14 @@ void release_queue(node* head) {
 
 other::other(const other& source) : Abstrother() {
   node** link = &head;
+  node* last = nullptr;
   try {
     for (const node* n = source.head; n != nullptr; n = n->next) {
       node* copy = take();
       *copy = *n;
       *link = copy;
       link = &copy->next;
-      tail = copy;
+      last = copy;
     }
   } catch (...) {
     *link = nullptr;  // the last copy still links into the source
@@ -148,11 +160,12 @@ other::other(const other& source) : Abstrother() {
     throw;
   }
   *link = nullptr;
+  tail = last;
   if (head != nullptr) held();
 }
 
 other::~other() {
-  if (head != nullptr) release_queue(head);
+  if (head != nullptr) release_queue(head, tail);
 }
 
 // pop and push ask empty() through the interface; other is final, so the call costs nothing.
@@ -192,7 +205,7 @@ void other::clear() {
   if (head == nullptr) return;
   node* front = head;
   head = nullptr;
-  release_queue(front);
+  release_queue(front, tail);
 }
 
 node other::find(std::int32_t key) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -131,24 +132,40 @@ TEST(CellStore, RowsSpillAndComeBackAcrossTheInlineLimits) {
        {4, 256}, {3, 256}, {4, 2}, {3, 2}},
       // Spilled while growing a middle cell step by step.
       {{0, 20}, {4, 20}, {2, 13}, {2, 14}, {2, 15}, {2, 14}, {2, 13}},
+      // A listed record filling the row to its last byte, short texts last where 8 or 16 bytes
+      // no longer fit after them; blanked and listed again.
+      {{1, 18}, {2, 18}, {3, 6}, {4, 5}, {0, 1}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {0, 0},
+       {1, 9}, {2, 9}, {3, 16}, {4, 8}, {0, 6}},
+      {{1, 20}, {2, 20}, {3, 7}, {4, 1}, {0, 0}},
   };
+  // Each path twice: with plain texts, and with texts read from a buffer that may be read past
+  // them (as a grid cell takes IntToStr's), whose bytes past the text must never show.
+  for (const bool padded : {false, true})
   for (std::size_t p = 0; p < paths.size(); ++p) {
     CellStore store;
     store.resize(3);
     Row model[3];
-    // Neighbour rows on both sides keep their own text through all of it.
+    // Neighbour rows on both sides keep their own text through all of it: the one before on the
+    // heap, the one after inline, where a write past the end of this row would show.
     for (int c = 0; c < kCols; ++c) {
-      model[0][c] = text(9, c, 100);
-      model[2][c] = text(60, c, 200);
+      model[0][c] = text(60, c, 100);
+      model[2][c] = text(9, c, 200);
       store.set(c, 0, model[0][c]);
       store.set(c, 2, model[2][c]);
     }
     int salt = 0;
     for (const Step& s : paths[p]) {
-      SCOPED_TRACE("path " + std::to_string(p) + ", col " + std::to_string(s.col) + " to " +
-                   std::to_string(s.len) + " bytes");
+      SCOPED_TRACE("path " + std::to_string(p) + (padded ? " padded" : "") + ", col " + std::to_string(s.col) +
+                   " to " + std::to_string(s.len) + " bytes");
       model[1][s.col] = text(s.len, s.col, ++salt);
-      store.set(s.col, 1, model[1][s.col]);
+      char buffer[32];
+      if (padded && s.len < sizeof buffer) {
+        std::memset(buffer, '#', sizeof buffer);
+        std::memcpy(buffer, model[1][s.col].data(), s.len);
+        store.set(s.col, 1, std::string_view(buffer, s.len), sizeof buffer);
+      } else {
+        store.set(s.col, 1, model[1][s.col]);
+      }
       for (int r = 0; r < 3; ++r) ASSERT_TRUE(RowIs(store, r, model[r]));
     }
   }

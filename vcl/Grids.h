@@ -40,6 +40,11 @@ class TStringGrid : public TControl {
       SetCell(*cells_, col_, row_, text);
       return *this;
     }
+    // A converted number or field: its buffer may be read past the text.
+    TCell& operator=(const ShortText& text) {
+      SetCell(*cells_, col_, row_, text, ShortText::kCapacity);
+      return *this;
+    }
     TCell& operator=(const TCell& other) { return *this = std::string_view(AnsiString(other)); }
     operator AnsiString() const { return AnsiString(GetCell(*cells_, col_, row_)); }
 
@@ -94,10 +99,11 @@ class TStringGrid : public TControl {
       NoCell(col, row);
     return cells.store().get(col, row);
   }
-  [[gnu::always_inline]] static void SetCell(vcl::internal::GridCells& cells, int col, int row, std::string_view text) {
+  [[gnu::always_inline]] static void SetCell(vcl::internal::GridCells& cells, int col, int row, std::string_view text,
+                                             std::size_t readable = 0) {
     if (!cells.contains(col, row)) [[unlikely]]
       NoCell(col, row);
-    cells.set(col, row, text);
+    cells.set(col, row, text, readable);
   }
 
   std::unique_ptr<Data> data_;

@@ -109,7 +109,38 @@ ShortText IntToStr(int value) {
   char* out = text.buffer();
   const bool negative = value < 0;
   std::uint32_t u = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  out[0] = '-';
+  // Up to eight characters, the usual case, are put together in a word and stored at once: a
+  // cell write reads them back right away, and a load of bytes from several small stores waits
+  // for them to reach the cache. The first character is the word's lowest byte, and the length
+  // comes out of the digits as they go in.
+  if (u < (negative ? 10000000u : 100000000u)) {
+    // Two digits as the word's next two characters, the first in the lower byte.
+    const auto pair = [](std::uint32_t two) {
+      std::uint16_t chars;
+      std::memcpy(&chars, kPairs + 2 * two, 2);
+      if constexpr (std::endian::native == std::endian::big) chars = __builtin_bswap16(chars);
+      return chars;
+    };
+    std::uint64_t word = 0;
+    std::size_t size = negative;
+    while (u >= 100) {
+      word = word << 16 | pair(u % 100);
+      u /= 100;
+      size += 2;
+    }
+    if (u >= 10) {
+      word = word << 16 | pair(u);
+      size += 2;
+    } else {
+      word = word << 8 | ('0' + u);
+      size += 1;
+    }
+    if (negative) word = word << 8 | '-';
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    std::memcpy(out, &word, sizeof word);
+    text.set_size(size);
+    return text;
+  }
   // Digits: about log10 of the highest bit's value (1233 / 4096 is just above log10 2), plus one
   // where u reaches the next power of ten. kAtLeast[0] is 0 so that 0 has one digit.
   static constexpr std::uint32_t kAtLeast[] = {0,      10,      100,      1000,      10000,
@@ -117,6 +148,7 @@ ShortText IntToStr(int value) {
   const std::size_t log = (static_cast<std::size_t>(std::bit_width(u | 1)) * 1233) >> 12;
   const std::size_t digits = log + (u >= kAtLeast[log]);
   const std::size_t size = digits + negative;
+  out[0] = '-';
   char* p = out + size;
   while (u >= 100) {
     p -= 2;

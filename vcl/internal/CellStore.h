@@ -40,7 +40,11 @@ class CellStore {
   // col in [0, kColumns), row in [0, rows()).
   std::string_view get(int col, int row) const { return at(row).get(col); }
   // Inline: a listing writes millions of cells, and the usual write is a few byte copies.
-  [[gnu::always_inline]] void set(int col, int row, std::string_view text) { at(row).set(col, text); }
+  // readable: bytes that may be read from text.data(), at least text.size(); more lets a short
+  // text be copied as one word.
+  [[gnu::always_inline]] void set(int col, int row, std::string_view text, std::size_t readable = 0) {
+    at(row).set(col, text, readable);
+  }
 
  private:
   // Each cell has its own place in the row's bytes, so writing one never moves the others: a text
@@ -62,7 +66,7 @@ class CellStore {
       return {bytes_ + off_[col], len_[col]};
     }
 
-    [[gnu::always_inline]] void set(int col, std::string_view text) {
+    [[gnu::always_inline]] void set(int col, std::string_view text, std::size_t readable) {
       if (spilled()) return set_slow(col, text);
       const std::size_t n = text.size();
       const std::uint8_t bit = static_cast<std::uint8_t>(1u << col);
@@ -84,7 +88,7 @@ class CellStore {
       }
       const std::size_t at = used_;
       if (at + n <= kInline) {
-        move_small(bytes_ + at, text.data(), n);
+        append(bytes_ + at, text.data(), n, readable, kInline - at);
         off_[col] = static_cast<std::uint8_t>(at);
         len_[col] = static_cast<std::uint8_t>(n);
         used_ = static_cast<std::uint8_t>(at + n);
@@ -140,6 +144,17 @@ class CellStore {
         to[n - 1] = last;
       }
     }
+    // Copies n bytes after the bytes in use, where room bytes are free. From a source that may be
+    // read further, a short text goes as one word: the bytes past its end land in free room.
+    static void append(char* to, const char* from, std::size_t n, std::size_t readable, std::size_t room) {
+      if (n <= 8 && readable >= 8 && room >= 8) {
+        std::memcpy(to, from, 8);
+      } else if (n <= 16 && readable >= 16 && room >= 16) {
+        std::memcpy(to, from, 16);
+      } else {
+        move_small(to, from, n);
+      }
+    }
     // The first and the last K bytes of n, K <= n <= 2K, which between them cover all n.
     template <std::size_t K>
     static void move_ends(char* to, const char* from, std::size_t n) {
@@ -190,18 +205,13 @@ class GridCells {
   }
 
   // Writes a cell that contains(col, row).
-  [[gnu::always_inline]] void set(int col, int row, std::string_view text) {
-    store_.set(col, row, text);
-    // Body cells are noted as a whole: a view repaints what it shows of them either way. Header
-    // cells are few, and the row header's are noted by row.
-    if ((col == 0) | (row == 0)) [[unlikely]]
-      note_header(col, row);
-    else
-      body_ = true;
-    if (!notified_) [[unlikely]] {
-      notified_ = true;
-      notify_(context_);
-    }
+  [[gnu::always_inline]] void set(int col, int row, std::string_view text, std::size_t readable = 0) {
+    store_.set(col, row, text, readable);
+    // Body cells are noted as a whole, once a batch: a view repaints what it shows of them either
+    // way, so a listing's body writes only read that the batch has one. Header cells are few, and
+    // the row header's are noted by row.
+    if ((col == 0) | (row == 0) | !body_) [[unlikely]]
+      note(col, row);
   }
   // Rows added at the bottom start blank; rows dropped are gone. Not a write.
   void resize(int rows) { store_.resize(rows); }
@@ -225,6 +235,16 @@ class GridCells {
 
  private:
   static constexpr int kNoRow = 0x7FFFFFFF;
+  void note(int col, int row) {
+    if ((col == 0) | (row == 0))
+      note_header(col, row);
+    else
+      body_ = true;
+    if (!notified_) {
+      notified_ = true;
+      notify_(context_);
+    }
+  }
   void note_header(int col, int row) {
     if (row == 0) top_row_ = true;
     if (col == 0) {
