@@ -17,7 +17,9 @@ set(DQ_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
 set(DQ_TEST_ENVIRONMENT
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    # The Python drivers and their library leave no byte code in the source tree.
+    "PYTHONDONTWRITEBYTECODE=1")
 # How long CTest lets a test run before it stops it: sized for the sanitizer build on a two-core
 # machine, with room to spare. An end-to-end test starts a display server, buses and the program,
 # and under ASan the Wayland cases unwind every allocation fully.
@@ -101,7 +103,7 @@ function(dq_add_driver_tests)
     message(FATAL_ERROR "dq_add_driver_tests: DRIVER script NAME prefix COMMAND ... [E2E] [TIMEOUT s] [PROPERTIES ...]")
   endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${arg_DRIVER})
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env PYTHONPATH=${DQ_PYTHONPATH}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env PYTHONPATH=${DQ_PYTHONPATH} PYTHONDONTWRITEBYTECODE=1
                           ${DQ_PYTHON} ${arg_DRIVER} --list-cases
                   OUTPUT_VARIABLE cases ERROR_VARIABLE error RESULT_VARIABLE status)
   string(STRIP "${cases}" cases)
