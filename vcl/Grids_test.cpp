@@ -422,6 +422,12 @@ class GridHeardTest : public GridTest {
     }
     return rows;
   }
+  // On a failure: every event heard, and whether the grid still reads through the table read first
+  // (a table made again would have lost what it was told).
+  std::string AllHeard() const {
+    const bool same = QAccessible::queryAccessibleInterface(view_) == table_;
+    return "heard " + testing::PrintToString(heard) + (same ? "" : "; the grid now reads through another table");
+  }
   QAccessibleInterface* table_ = nullptr;
 };
 
@@ -465,10 +471,12 @@ TEST_F(GridHeardTest, CellsLeavingAndEnteringTheViewAreHiddenAndShown) {
 // that the screen reader can ask for it: the new row's first, or after a removal the last row's.
 TEST_F(GridHeardTest, RowsAddedAndRemovedAreToldThroughACellThatIsThere) {
   grid_->RowCount = 22;
-  EXPECT_EQ(Of(QAccessible::ObjectCreated), (std::vector<Heard>{{QAccessible::ObjectCreated, QAccessible::Cell, 20, 0, true}}));
+  EXPECT_EQ(Of(QAccessible::ObjectCreated), (std::vector<Heard>{{QAccessible::ObjectCreated, QAccessible::Cell, 20, 0, true}}))
+      << AllHeard();
   heard.clear();
   grid_->RowCount = 5;
-  EXPECT_EQ(Of(QAccessible::ObjectCreated), (std::vector<Heard>{{QAccessible::ObjectCreated, QAccessible::Cell, 3, 0, true}}));
+  EXPECT_EQ(Of(QAccessible::ObjectCreated), (std::vector<Heard>{{QAccessible::ObjectCreated, QAccessible::Cell, 3, 0, true}}))
+      << AllHeard();
   for (const Heard& h : heard) EXPECT_TRUE(h.valid) << testing::PrintToString(h);
   EXPECT_EQ(table_->tableInterface()->rowCount(), 4);
   EXPECT_EQ(table_->childCount(), 5 * 5);
