@@ -87,17 +87,6 @@ def says(utterance, phrase):
     return re.search(rf"(^|\s){re.escape(plain(phrase))}\.?\s*$", plain(utterance)) is not None
 
 
-def settled(read):
-    """read, as a poll: None while a control it meets goes away as it is read (the window's old
-    notices go while records are added)."""
-    def poll():
-        try:
-            return read()
-        except AttributeError:  # a child the bus listed is gone
-            return None
-    return poll
-
-
 def spoken(phrase):
     return lambda utterances: any(says(u, phrase) for u in utterances)
 
@@ -264,7 +253,7 @@ def case_grid(s):
     orca = Orca(s)
     orca.tab_to_add()
     orca.key(*["space"] * 12)
-    expect("the grid lists 12 records", settled(r.grid), lambda g: g is not None and sum(1 for row in g if row[0]) == 12)
+    expect("the grid lists 12 records", r.grid, lambda g: sum(1 for row in g if row[0]) == 12)
     orca.key("shift+Tab")
     orca.speech.wait("shift+Tab: Orca reads the grid", lambda u: any("table with 13 rows 4 columns" in x for x in u))
     row = "seagate. barracuda. 80. 4000."

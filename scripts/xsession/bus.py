@@ -1,6 +1,7 @@
 """The page object of the program's window on the accessibility bus."""
 
 import os
+import time
 
 from xsession.processes import Failure
 
@@ -22,6 +23,8 @@ class FormOnBus:
                           "(scripts/setup.sh test does), and run this with /usr/bin/python3") from None
 
         self.at = pyatspi
+        from gi.repository import GLib
+        self.GError = GLib.GError
 
     def form(self):
         """Form1 with its controls, read afresh; None while the bus does not show it yet."""
@@ -43,6 +46,8 @@ class FormOnBus:
     ROLE_WORDS = {"ROLE_FRAME": "frame", "ROLE_PUSH_BUTTON": "push button", "ROLE_TEXT": "text",
                   "ROLE_TABLE": "table", "ROLE_LABEL": "label", "ROLE_DIALOG": "dialog", "ROLE_ALERT": "alert"}
 
+    SETTLE_TIMEOUT = 10  # s: how long a read waits for the window's children to stay
+
     def role(self, obj):
         """The word for obj's role, the same on every release; an unexpected role by its number."""
         role = obj.getRole()
@@ -53,9 +58,24 @@ class FormOnBus:
 
     def controls(self, window=None):
         """Role and accessible name of every child of window (Form1 unless given), with the
-        object, in the window's order; none while the bus does not show it."""
-        window = window or self.form()
-        return [] if window is None else [(self.role(c), c.name, c) for c in window]
+        object, in the window's order; none while the bus does not show it. A child that goes
+        away as the window is read (the program deletes its old notices) comes back as None,
+        or fails as it is read: then the whole window is read again, so that the list is of one moment and its indexes
+        hold (index(), names_at())."""
+        deadline = time.monotonic() + self.SETTLE_TIMEOUT
+        while True:
+            read = window or self.form()
+            if read is None:
+                return []
+            try:
+                children = list(read)
+                if None not in children:
+                    return [(self.role(c), c.name, c) for c in children]
+            except self.GError:  # "No such object path": gone after it was listed
+                pass
+            if time.monotonic() > deadline:
+                raise Failure(f"the window's children kept going away as they were read, for {self.SETTLE_TIMEOUT} s")
+            time.sleep(0.05)
 
     def control(self, role, name):
         """The control of that role and accessible name; of several, the highest on the form."""
