@@ -49,31 +49,34 @@ struct Utf8 {
 };
 static_assert(sizeof(Utf8) == 4);
 
-// UTF-8 of every Windows-1251 byte, made once by iconv; a byte the codepage leaves undefined
-// becomes U+FFFD. Out of line, so that making it costs its callers nothing.
-[[gnu::noinline]] const std::array<Utf8, 256>& decoding_table() {
-  static const std::array<Utf8, 256> table = [] {
-    std::array<Utf8, 256> t{};
-    iconv_t cd = iconv_open("UTF-8", kCodepage);
-    for (int b = 0; b < 256; ++b) {
-      char in_byte = static_cast<char>(b);
-      char out[8];
-      char* in = &in_byte;
-      std::size_t in_left = 1;
-      char* to = out;
-      std::size_t to_left = sizeof out;
-      const bool ok = cd != reinterpret_cast<iconv_t>(-1) &&
-                      iconv(cd, &in, &in_left, &to, &to_left) != static_cast<std::size_t>(-1) &&
-                      sizeof out - to_left <= sizeof t[b].bytes;
-      const std::string_view utf8 = ok ? std::string_view(out, sizeof out - to_left) : "\xEF\xBF\xBD";
-      t[b].size = static_cast<std::uint8_t>(utf8.size());
-      std::memcpy(t[b].bytes, utf8.data(), utf8.size());
+// The characters of Windows-1251's upper half, 0x80 to 0xBF (0x98 is undefined: U+FFFD); from
+// 0xC0 on come А to я in order.
+constexpr char32_t kUpperHalf[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
+    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0xFFFD, 0x2122,
+    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
+    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
+    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+};
+
+// UTF-8 of every Windows-1251 byte, made by the compiler: a listing decodes without a call.
+constexpr std::array<Utf8, 256> kDecoding = [] {
+  std::array<Utf8, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    const char32_t c = b < 0x80 ? static_cast<char32_t>(b) : b < 0xC0 ? kUpperHalf[b - 0x80] : 0x0410 + (b - 0xC0);
+    Utf8& u = t[b];
+    if (c < 0x80) {
+      u = {{static_cast<char>(c)}, 1};
+    } else if (c < 0x800) {
+      u = {{static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))}, 2};
+    } else {
+      u = {{static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+            static_cast<char>(0x80 | (c & 0x3F))},
+           3};
     }
-    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-    return t;
-  }();
-  return table;
-}
+  }
+  return t;
+}();
 
 // A listing decodes two fields a record, so the fields are read a word at a time, the field's
 // first byte as the word's lowest: on a big-endian machine the word is loaded byte-swapped.
@@ -184,10 +187,9 @@ ShortText FieldToStr(const char (&field)[kFieldChars + 1]) {
   // A field that lacks its terminator has ten characters: their 30 bytes and the last one's size
   // byte still fit.
   static_assert(sizeof field * sizeof(Utf8::bytes) + 1 <= ShortText::kCapacity);
-  const auto& table = decoding_table();
   std::size_t at = 0;
   for (std::size_t i = 0; i < length; ++i) {
-    const Utf8& c = table[static_cast<unsigned char>(field[i])];
+    const Utf8& c = kDecoding[static_cast<unsigned char>(field[i])];
     std::memcpy(out + at, &c, sizeof c);
     at += c.size;
   }

@@ -173,10 +173,16 @@ node other::pop() {
   if (empty()) return node{};
   node* front = head;
   head = front->next;
-  const node result = *front;
-  give(front);
-  if (head == nullptr) let_go();
-  return result;
+  // The front node is copied straight into the caller's record, and given back after that.
+  struct GiveBack {
+    node* front;
+    bool last;
+    ~GiveBack() {
+      give(front);
+      if (last) let_go();
+    }
+  } give_back{front, head == nullptr};
+  return *front;
 }
 
 void other::push(vint record) {
