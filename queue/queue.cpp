@@ -185,7 +185,7 @@ node other::pop() {
   return *front;
 }
 
-void other::push(vint record) {
+void other::push(const vint& record) {
   node* n = take();
   // The record is the node's first bytes, copied whole, in the halves the caller stored it in.
   std::memcpy(static_cast<void*>(n), &record, sizeof record);

@@ -41,7 +41,7 @@ class Abstrother {
   virtual node pop() = 0;
   // Appends the record at the back. Throws std::bad_alloc, with the queue unchanged, when no
   // memory is left.
-  virtual void push(vint record) = 0;
+  virtual void push(const vint& record) = 0;
   // A copy of the front node; the queue is unchanged. The queue must not be empty.
   virtual node first() = 0;
   // True when the queue holds no record.
@@ -69,7 +69,7 @@ class other final : public Abstrother {
   ~other();
 
   node pop() override;
-  void push(vint record) override;
+  void push(const vint& record) override;
   node first() override;
   bool empty() override;
   void clear() override;

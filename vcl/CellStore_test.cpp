@@ -107,6 +107,9 @@ TEST(CellStore, DroppedRowsComeBackBlankAcrossChunkEdges) {
         ASSERT_TRUE(RowIs(store, r, kBlank));
       }
     }
+    // The row written last before the shrink, written again: its chunk may be a new one.
+    store.set(1, s.from - 1, "again");
+    ASSERT_EQ(store.get(1, s.from - 1), "again");
   }
 }
 

@@ -57,6 +57,7 @@ void CellStore::Row::pack(const std::array<std::string_view, kColumns>& cells) {
 }
 
 void CellStore::resize(int rows) {
+  last_row_ = -1;
   rows = std::max(rows, 0);
   const auto chunks_for = [](int n) { return (static_cast<std::size_t>(n) + kChunkRows - 1) / kChunkRows; };
   if (rows < rows_) {

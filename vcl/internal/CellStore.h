@@ -43,7 +43,9 @@ class CellStore {
   // readable: bytes that may be read from text.data(), at least text.size(); more lets a short
   // text be copied as one word.
   [[gnu::always_inline]] void set(int col, int row, std::string_view text, std::size_t readable = 0) {
-    at(row).set(col, text, readable);
+    // A listing writes a row's cells one after the other: the row found last is kept.
+    Row& r = row == last_row_ ? *last_ : find(row);
+    r.set(col, text, readable);
   }
 
  private:
@@ -178,11 +180,18 @@ class CellStore {
   static_assert(sizeof(Row) == kRowBytes);
 
   Row& at(int row) { return chunks_[row >> kChunkShift][row & (kChunkRows - 1)]; }
+  Row& find(int row) {
+    last_row_ = row;
+    last_ = &at(row);
+    return *last_;
+  }
   const Row& at(int row) const { return chunks_[row >> kChunkShift][row & (kChunkRows - 1)]; }
 
   // Rows from rows_ to the end of the last chunk are blank.
   std::vector<std::unique_ptr<Row[]>> chunks_;
   int rows_ = 0;
+  int last_row_ = -1;      // the row last written, or -1; forgotten on resize
+  Row* last_ = nullptr;    // its place
 };
 
 // A grid's cells, and which of them were written since the grid's view last heard. The first
