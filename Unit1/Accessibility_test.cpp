@@ -375,6 +375,23 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"ochistit", [](NoticeTest&) { testing_vcl::Click(Form1->Button4); }, "ochishcheno ochered pusta"}),
     [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
 
+// A screen reader that falls behind a burst of clicks asks about each notice when it comes to
+// it, after the event loop has run: the last dozen are still there, and no more than a few more.
+TEST_F(FormTest, NoticesOfAQuickBurstOfClicksStayForAScreenReaderThatFallsBehind) {
+  std::vector<QAccessible::Id> said;
+  for (int i = 0; i < 40; ++i) {
+    Add(kSeagate);
+    said.push_back(QAccessible::uniqueId(Notice()));
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (size_t i = said.size() - 12; i < said.size(); ++i)
+    EXPECT_NE(QAccessible::accessibleInterface(said[i]), nullptr) << "notice " << i;
+  const QObjectList& children = testing_vcl::WindowOf(Form1)->children();
+  EXPECT_LE(std::count_if(children.begin(), children.end(),
+                          [](const QObject* c) { return c->objectName().startsWith(QLatin1String("vcl-notice")); }),
+            20);
+}
+
 // Presses through the accessibility interface, as a screen reader's user or a test tool sends
 // them: each press is one click, with the text the fields held when it came.
 TEST_F(FormTest, EachPressActionIsOneClick) {

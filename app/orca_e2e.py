@@ -74,6 +74,24 @@ class Speech:
         log(f"{what}: {got}")
         return got
 
+    def settle(self, quiet=1.0, timeout=ORCA_TIMEOUT):
+        """Waits until Orca has written nothing to its log for quiet seconds: it has taken every
+        event sent so far. Orca takes a focus event before the row and notice events still queued,
+        so a key that moves the focus before then is read with what Orca knew before them."""
+        stamp = {}
+
+        def quiet_now():
+            try:
+                size = os.path.getsize(self.path)
+            except FileNotFoundError:
+                size = -1
+            now = time.monotonic()
+            if stamp.get("size") != size:
+                stamp.update(size=size, since=now)
+            return now - stamp["since"] >= quiet
+
+        wait_until("Orca has taken every event", quiet_now, timeout)
+
     def count(self, phrase):
         return sum(says(u, phrase) for u in self.all())
 
@@ -252,8 +270,13 @@ def case_grid(s):
     r = s.on_bus()
     orca = Orca(s)
     orca.tab_to_add()
+    # Orca hears the grid's size once before the records come, and keeps it: it must be told
+    # that rows came.
+    orca.say(["shift+Tab"], "table with 1 row 4 columns")
+    orca.say(["Tab"], "добавить push button")
     orca.key(*["space"] * 12)
     expect("the grid lists 12 records", r.grid, lambda g: sum(1 for row in g if row[0]) == 12)
+    orca.speech.settle()
     orca.key("shift+Tab")
     orca.speech.wait("shift+Tab: Orca reads the grid", lambda u: any("table with 13 rows 4 columns" in x for x in u))
     row = "seagate. barracuda. 80. 4000."
@@ -300,6 +323,7 @@ def case_grid(s):
     orca.key(*["Tab"] * 6)
     wait_until("the focus moves to удалить", lambda: r.focused() == ["удалить"])
     orca.say(["space"], "udaleno")
+    orca.speech.settle()
     orca.key(*["shift+Tab"] * 6)
     wait_until("the focus moves back to the grid", lambda: r.focused() == ["очередь"])
     orca.speech.wait("shift+Tab: Orca reads the grid with one row fewer",

@@ -35,7 +35,9 @@ std::vector<Caption> captions;  // of the outermost click being handled
 // The class has no meta-object of its own, so it is found by its name.
 const QString kNoticeName = QStringLiteral("vcl-notice");
 const QString kOldNoticeName = QStringLiteral("vcl-notice-said");
-constexpr qsizetype kOldNotices = 3;
+// A screen reader that falls behind takes the events of a burst of quick clicks seconds after
+// they were said, and asks about each notice then: a dozen must still be there.
+constexpr qsizetype kOldNotices = 16;
 
 // Says text through a new notice of window, in place of the last one: a screen reader reads a
 // notice as it shows, and may still hold the name an earlier one had when it reads it.
@@ -44,8 +46,8 @@ void say(QWidget* window, const QString& text) {
   (void)installed;
   QWidget* notice = window->findChild<QWidget*>(kNoticeName, Qt::FindDirectChildrenOnly);
   if (notice != nullptr) {
-    // Hidden, and kept for the next few things said: a screen reader may still ask about it,
-    // and a new notice made in its place now and then went untold by the toolkit.
+    // Hidden, and kept while kOldNotices newer ones are said: a screen reader may still ask
+    // about it, and a new notice made in its place now and then went untold by the toolkit.
     notice->hide();
     notice->setObjectName(kOldNoticeName);
     const QList<QWidget*> old = window->findChildren<QWidget*>(kOldNoticeName, Qt::FindDirectChildrenOnly);
