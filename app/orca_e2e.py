@@ -128,6 +128,7 @@ class Orca:
         env = dict(s.env, HOME=s.procs.path("home"), XDG_CONFIG_HOME=s.procs.path("config"),
                    XDG_DATA_HOME=s.procs.path("data"), XDG_CACHE_HOME=s.procs.path("cache"), GSETTINGS_BACKEND="memory")
         env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
+        env["PYTHONPATH"] = os.pathsep.join(filter(None, [os.path.join(HERE, "orca"), env.get("PYTHONPATH")]))
         s.procs.spawn(["/usr/bin/python3", os.path.join(HERE, "orca", "launch.py"), self.speech.path, prefs],
                       env=env, stdout=subprocess.DEVNULL, stderr=s.procs.logfile("orca.err"))
         self.speech.wait("Orca has started", spoken("Screen reader on"))

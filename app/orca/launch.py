@@ -5,7 +5,8 @@ Usage: launch.py DEBUG_LOG PREFS_DIR
 
 Orca opens its debug file block-buffered and never flushes it, so what it said shows up kilobytes
 late, or at its exit; here the file is opened line-buffered instead. Orca's speech goes to
-silentspeech beside this file (named in PREFS_DIR/user-settings.conf).
+silentspeech beside this file (named in PREFS_DIR/user-settings.conf; the caller puts this
+folder on PYTHONPATH).
 
 Orca looks for other Orcas of the same user by process name, on the whole machine: it refuses to
 start beside one, and with --replace kills them all. This one serves only the buses of its
@@ -13,12 +14,10 @@ session, so it neither looks nor takes the name "orca": the user's own screen re
 tests' are left alone."""
 
 import builtins
-import os
 import runpy
 import sys
 
 log, prefs = sys.argv[1:3]
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 _open = builtins.open
 
 
