@@ -53,10 +53,15 @@ class CellStore {
   bool is_last(int row) const { return row == last_row_; }
   // Keeps row, in [0, rows()), unless it is on the heap; whether it does.
   [[gnu::always_inline]] bool keep(int row) {
-    Row& r = at(row);
-    if (r.spilled()) return false;
+    // A listing goes down the rows: the row after the one kept is mostly the next in its chunk.
+    Row* r;
+    if (row == last_row_ + 1 && (row & (kChunkRows - 1)) != 0) [[likely]]
+      r = last_ + 1;
+    else
+      r = &at(row);
+    if (r->spilled()) return false;
     last_row_ = row;
-    last_ = &r;
+    last_ = r;
     return true;
   }
   // set(col, row, text, readable) for the row kept.
