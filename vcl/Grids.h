@@ -101,9 +101,12 @@ class TStringGrid : public TControl {
   }
   [[gnu::always_inline]] static void SetCell(vcl::internal::GridCells& cells, int col, int row, std::string_view text,
                                              std::size_t readable = 0) {
-    if (!cells.contains(col, row)) [[unlikely]]
-      NoCell(col, row);
-    cells.set(col, row, text, readable);
+    if (!cells.is_last(col, row)) [[unlikely]] {
+      if (!cells.contains(col, row)) [[unlikely]]
+        NoCell(col, row);
+      if (!cells.keep(col, row)) return cells.set_apart(col, row, text);
+    }
+    cells.set_last(col, text, readable);
   }
 
   std::unique_ptr<Data> data_;

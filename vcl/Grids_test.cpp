@@ -313,6 +313,51 @@ TEST_F(GridTest, ViewIsToldOfWhatWasWrittenAndOfNothingElse) {
   }
 }
 
+// A listing writes the same rows after every command, so a row written in one batch is written
+// again in the next, and a row's fixed cell may come before its body cells: the view is told of
+// every batch's body writes all the same. Short texts, so that a row stays inline, but for a fixed
+// cell long enough to take its row to the heap between two body writes of the row.
+TEST_F(GridTest, ViewIsToldOfRowsWrittenAgain) {
+  grid_->RowCount = 6;
+  QCoreApplication::processEvents();
+  struct Write {
+    int col, row;
+    const char* text;
+  };
+  struct Batch {
+    const char* name;
+    std::vector<Write> written;
+    std::optional<std::pair<int, int>> rows;  // one headerDataChanged, vertical, first to last view row
+  };
+  const std::vector<Batch> batches = {
+      {"a body cell", {{2, 3, "a"}}, std::nullopt},
+      {"another cell of its row", {{3, 3, "b"}}, std::nullopt},
+      {"the same cell again", {{3, 3, "c"}}, std::nullopt},
+      {"a row's fixed cell, then a body cell of it", {{0, 4, "4"}, {2, 4, "d"}}, std::pair{3, 3}},
+      {"a body cell, its row's fixed cell, another body cell", {{1, 2, "e"}, {0, 2, "2"}, {4, 2, "f"}},
+       std::pair{1, 1}},
+      {"a body cell, a fixed cell that takes the row to the heap, another body cell",
+       {{1, 5, "g"}, {0, 5, "a fixed cell of sixty bytes, more than a row holds inline......"}, {2, 5, "h"}},
+       std::pair{4, 4}},
+  };
+  for (const Batch& b : batches) {
+    SCOPED_TRACE(b.name);
+    QSignalSpy body(model_, &QAbstractItemModel::dataChanged);
+    QSignalSpy headers(model_, &QAbstractItemModel::headerDataChanged);
+    for (const Write& w : b.written) grid_->Cells[w.col][w.row] = w.text;
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(body.count(), 1);
+    ASSERT_EQ(headers.count(), b.rows ? 1 : 0);
+    if (b.rows) {
+      EXPECT_EQ(headers[0][0].value<Qt::Orientation>(), Qt::Vertical);
+      EXPECT_EQ(headers[0][1].toInt(), b.rows->first);
+      EXPECT_EQ(headers[0][2].toInt(), b.rows->second);
+    }
+    for (const Write& w : b.written) EXPECT_EQ(shown(w.col, w.row), QString(w.text));
+  }
+}
+
 // Rewriting every row, as the form does after each command, tells the view once, not per cell.
 TEST_F(GridTest, RewriteOfManyRowsIsOneChangeForTheView) {
   constexpr int kRows = 2000;

@@ -5,7 +5,7 @@
 
 namespace vcl::internal {
 
-// Whatever set's inline paths leave: a spilled row, a text that is another cell of this row, or a
+// Whatever set_inline leaves: a spilled row, a text that is another cell of this row, or a
 // text that fits only once the cells are packed together, or not at all.
 void CellStore::Row::set_slow(int col, std::string_view text) {
   std::array<std::string_view, kColumns> cells;

@@ -43,10 +43,41 @@ class CellStore {
   // readable: bytes that may be read from text.data(), at least text.size(); more lets a short
   // text be copied as one word.
   [[gnu::always_inline]] void set(int col, int row, std::string_view text, std::size_t readable = 0) {
-    // A listing writes a row's cells one after the other: the row found last is kept.
-    Row& r = row == last_row_ ? *last_ : find(row);
-    r.set(col, text, readable);
+    if (!is_last(row) && !keep(row)) return set_apart(col, row, text);
+    set_last(col, text, readable);
   }
+
+  // A listing writes a row's cells one after the other, so the row found last is kept, unless it
+  // is on the heap: its next writes neither find it nor ask whether it is.
+  // Whether row is the row kept.
+  bool is_last(int row) const { return row == last_row_; }
+  // Keeps row, in [0, rows()), unless it is on the heap; whether it does.
+  [[gnu::always_inline]] bool keep(int row) {
+    // A listing goes down the rows: the row after the one kept is mostly the next in its chunk.
+    Row* r;
+    if (row == last_row_ + 1 && (row & (kChunkRows - 1)) != 0) [[likely]]
+      r = last_ + 1;
+    else
+      r = &at(row);
+    if (r->spilled()) return false;
+    last_row_ = row;
+    last_ = r;
+    return true;
+  }
+  // set(col, row, text, readable) for the row kept.
+  [[gnu::always_inline]] void set_last(int col, std::string_view text, std::size_t readable) {
+    if (!last_->set_inline(col, text, readable)) [[unlikely]] {
+      last_row_ = -1;  // the row may go to the heap
+      last_->set_slow(col, text);
+    }
+  }
+  // set(col, row, text) for a row not kept, which stays so.
+  void set_apart(int col, int row, std::string_view text) {
+    if (is_last(row)) last_row_ = -1;
+    at(row).set_slow(col, text);
+  }
+  // Keeps no row.
+  void forget_last() { last_row_ = -1; }
 
  private:
   // Each cell has its own place in the row's bytes, so writing one never moves the others: a text
@@ -68,8 +99,10 @@ class CellStore {
       return {bytes_ + off_[col], len_[col]};
     }
 
-    [[gnu::always_inline]] void set(int col, std::string_view text, std::size_t readable) {
-      if (spilled()) return set_slow(col, text);
+    bool spilled() const { return (state_ & kSpilled) != 0; }
+    // Writes a cell of a row that is not spilled when that takes none of the slow path's work;
+    // false, with the row unchanged, when it does (set_slow).
+    [[gnu::always_inline]] bool set_inline(int col, std::string_view text, std::size_t readable) {
       const std::size_t n = text.size();
       const std::uint8_t bit = static_cast<std::uint8_t>(1u << col);
       // Blanking: half of a listing's writes. The cell's bytes stay in use until every cell of
@@ -78,7 +111,7 @@ class CellStore {
         len_[col] = 0;
         state_ &= static_cast<std::uint8_t>(~bit);
         if (state_ == 0) used_ = 0;
-        return;
+        return true;
       }
       // A text no longer than the cell's goes where it is, a longer one after the bytes in use.
       // Either way no byte of the text is written before it is read, so the text may be another
@@ -86,7 +119,7 @@ class CellStore {
       if (n <= len_[col]) {
         move_small(bytes_ + off_[col], text.data(), n);
         len_[col] = static_cast<std::uint8_t>(n);
-        return;
+        return true;
       }
       const std::size_t at = used_;
       if (at + n <= kInline) {
@@ -95,10 +128,13 @@ class CellStore {
         len_[col] = static_cast<std::uint8_t>(n);
         used_ = static_cast<std::uint8_t>(at + n);
         state_ |= bit;
-        return;
+        return true;
       }
-      set_slow(col, text);
+      return false;
     }
+    // Whatever set_inline leaves: a spilled row, a text that is another cell of this row, or a
+    // text that fits only once the cells are packed together, or not at all.
+    void set_slow(int col, std::string_view text);
 
     // Back to five blank cells.
     void clear() {
@@ -118,12 +154,10 @@ class CellStore {
       return s;
     }
     void set_spill(Spill* s) { std::memcpy(bytes_, &s, sizeof s); }
-    bool spilled() const { return (state_ & kSpilled) != 0; }
     // Whether p points into this row's bytes; one compare, as addresses.
     bool inside(const char* p) const {
       return reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(bytes_) < kInline;
     }
-    void set_slow(int col, std::string_view text);
     // Puts the texts back to back from the first byte; none of them may lie in this row.
     void pack(const std::array<std::string_view, kColumns>& cells);
 
@@ -180,18 +214,13 @@ class CellStore {
   static_assert(sizeof(Row) == kRowBytes);
 
   Row& at(int row) { return chunks_[row >> kChunkShift][row & (kChunkRows - 1)]; }
-  Row& find(int row) {
-    last_row_ = row;
-    last_ = &at(row);
-    return *last_;
-  }
   const Row& at(int row) const { return chunks_[row >> kChunkShift][row & (kChunkRows - 1)]; }
 
   // Rows from rows_ to the end of the last chunk are blank.
   std::vector<std::unique_ptr<Row[]>> chunks_;
   int rows_ = 0;
-  int last_row_ = -1;      // the row last written, or -1; forgotten on resize
-  Row* last_ = nullptr;    // its place
+  int last_row_ = -1;    // the row kept (is_last), or -1; never a spilled row; forgotten on resize
+  Row* last_ = nullptr;  // its place
 };
 
 // A grid's cells, and which of them were written since the grid's view last heard. The first
@@ -215,13 +244,35 @@ class GridCells {
 
   // Writes a cell that contains(col, row).
   [[gnu::always_inline]] void set(int col, int row, std::string_view text, std::size_t readable = 0) {
-    store_.set(col, row, text, readable);
-    // Body cells are noted as a whole, once a batch: a view repaints what it shows of them either
-    // way, so a listing's body writes only read that the batch has one. Header cells are few, and
-    // the row header's are noted by row.
-    if ((col == 0) | (row == 0) | !body_) [[unlikely]]
-      note(col, row);
+    if (!is_last(col, row) && !keep(col, row)) [[unlikely]]
+      return set_apart(col, row, text);
+    set_last(col, text, readable);
   }
+  // Whether (col, row) is a body cell (row and column above 0) of the row the store keeps. A row
+  // is kept only by a body write of this batch, so writing it again needs no note: a listing's
+  // next three writes of a row go straight to it. Such a cell is one the grid has.
+  bool is_last(int col, int row) const {
+    return static_cast<unsigned>(col - 1) < static_cast<unsigned>(CellStore::kColumns - 1) && store_.is_last(row);
+  }
+  // Notes a write of (col, row), a cell that contains(col, row), and keeps its row for it unless it
+  // is a header cell or a row on the heap; whether it does.
+  [[gnu::always_inline]] bool keep(int col, int row) {
+    // Body cells are noted as a whole, once a batch: a view repaints what it shows of them either
+    // way. Header cells are few, and the row header's are noted by row.
+    if ((col == 0) | (row == 0)) [[unlikely]] {
+      note(col, row);
+      return false;
+    }
+    if (!body_) [[unlikely]]
+      note(col, row);
+    return store_.keep(row);
+  }
+  // set(col, row, text, readable) for a cell that is_last.
+  [[gnu::always_inline]] void set_last(int col, std::string_view text, std::size_t readable) {
+    store_.set_last(col, text, readable);
+  }
+  // set(col, row, text) for a cell that keep would not keep a row for, after keep.
+  void set_apart(int col, int row, std::string_view text) { store_.set_apart(col, row, text); }
   // Rows added at the bottom start blank; rows dropped are gone. Not a write.
   void resize(int rows) { store_.resize(rows); }
 
@@ -236,6 +287,7 @@ class GridCells {
   };
   Written take() {
     const Written written{body_, top_row_, first_, last_};
+    store_.forget_last();  // its next write is the batch's first
     body_ = top_row_ = notified_ = false;
     first_ = kNoRow;
     last_ = -1;
