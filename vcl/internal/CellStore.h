@@ -216,17 +216,17 @@ class CellStore {
   Row& at(int row) { return chunks_[row >> kChunkShift][row & (kChunkRows - 1)]; }
   const Row& at(int row) const { return chunks_[row >> kChunkShift][row & (kChunkRows - 1)]; }
 
-  // The slow path is called through a pointer the store holds, which no caller can see through:
-  // a listing that inlines all it calls keeps only the inline writes in its loop, not the slow
-  // path's packing and strings at every write of a cell.
-  static void set_slow(Row& row, int col, std::string_view text) { row.set_slow(col, text); }
-  void (*slow_)(Row&, int, std::string_view) = &set_slow;
-
   // Rows from rows_ to the end of the last chunk are blank.
   std::vector<std::unique_ptr<Row[]>> chunks_;
   int rows_ = 0;
   int last_row_ = -1;    // the row kept (is_last), or -1; never a spilled row; forgotten on resize
   Row* last_ = nullptr;  // its place
+
+  // The slow path is called through a pointer the store holds, which no caller can see through:
+  // a listing that inlines all it calls keeps only the inline writes in its loop, not the slow
+  // path's packing and strings at every write of a cell.
+  static void set_slow(Row& row, int col, std::string_view text) { row.set_slow(col, text); }
+  void (*slow_)(Row&, int, std::string_view) = &set_slow;
 };
 
 // A grid's cells, and which of them were written since the grid's view last heard. The first
