@@ -68,13 +68,13 @@ class CellStore {
   [[gnu::always_inline]] void set_last(int col, std::string_view text, std::size_t readable) {
     if (!last_->set_inline(col, text, readable)) [[unlikely]] {
       last_row_ = -1;  // the row may go to the heap
-      last_->set_slow(col, text);
+      slow_(*last_, col, text);
     }
   }
   // set(col, row, text) for a row not kept, which stays so.
   void set_apart(int col, int row, std::string_view text) {
     if (is_last(row)) last_row_ = -1;
-    at(row).set_slow(col, text);
+    slow_(at(row), col, text);
   }
   // Keeps no row.
   void forget_last() { last_row_ = -1; }
@@ -221,6 +221,12 @@ class CellStore {
   int rows_ = 0;
   int last_row_ = -1;    // the row kept (is_last), or -1; never a spilled row; forgotten on resize
   Row* last_ = nullptr;  // its place
+
+  // The slow path is called through a pointer the store holds, which no caller can see through:
+  // a listing that inlines all it calls keeps only the inline writes in its loop, not the slow
+  // path's packing and strings at every write of a cell.
+  static void set_slow(Row& row, int col, std::string_view text) { row.set_slow(col, text); }
+  void (*slow_)(Row&, int, std::string_view) = &set_slow;
 };
 
 // A grid's cells, and which of them were written since the grid's view last heard. The first
