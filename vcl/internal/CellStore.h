@@ -248,12 +248,9 @@ class GridCells {
            static_cast<unsigned>(row) < static_cast<unsigned>(store_.rows());
   }
 
-  // Writes a cell that contains(col, row).
-  [[gnu::always_inline]] void set(int col, int row, std::string_view text, std::size_t readable = 0) {
-    if (!is_last(col, row) && !keep(col, row)) [[unlikely]]
-      return set_apart(col, row, text);
-    set_last(col, text, readable);
-  }
+  // A write of a cell that contains(col, row): set_last when is_last, or else after keep; set_apart
+  // when keep keeps no row for it (TStringGrid::SetCell).
+
   // Whether (col, row) is a body cell (row and column above 0) of the row the store keeps. A row
   // is kept only by a body write of this batch, so writing it again needs no note: a listing's
   // next three writes of a row go straight to it. Such a cell is one the grid has.
@@ -273,11 +270,11 @@ class GridCells {
       note(col, row);
     return store_.keep(row);
   }
-  // set(col, row, text, readable) for a cell that is_last.
+  // Writes a cell that is_last, or whose row keep has just kept.
   [[gnu::always_inline]] void set_last(int col, std::string_view text, std::size_t readable) {
     store_.set_last(col, text, readable);
   }
-  // set(col, row, text) for a cell that keep would not keep a row for, after keep.
+  // Writes a cell that keep, just called, kept no row for.
   void set_apart(int col, int row, std::string_view text) { store_.set_apart(col, row, text); }
   // Rows added at the bottom start blank; rows dropped are gone. Not a write.
   void resize(int rows) { store_.resize(rows); }
