@@ -107,13 +107,13 @@ ShortText IntToStr(int value) {
       "8081828384858687888990919293949596979899";
   ShortText text;
   char* out = text.buffer();
-  const bool negative = value < 0;
-  std::uint32_t u = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  // Up to eight characters, the usual case, are put together in a word and stored at once: a
-  // cell write reads them back right away, and a load of bytes from several small stores waits
-  // for them to reach the cache. The first character is the word's lowest byte, and the length
-  // comes out of the digits as they go in.
-  if (u < (negative ? 10000000u : 100000000u)) {
+  // Up to eight digits of a number that is not negative, the usual case, are put together in a
+  // word and stored at once: a cell write reads them back right away, and a load of bytes from
+  // several small stores waits for them to reach the cache. The first character is the word's
+  // lowest byte, and the length comes out of the digits as they go in. One compare takes both
+  // the sign and the size, so such a number asks nothing about a sign.
+  if (static_cast<std::uint32_t>(value) < 100000000u) {
+    std::uint32_t u = static_cast<std::uint32_t>(value);
     // Two digits as the word's next two characters, the first in the lower byte.
     const auto pair = [](std::uint32_t two) {
       std::uint16_t chars;
@@ -122,7 +122,7 @@ ShortText IntToStr(int value) {
       return chars;
     };
     std::uint64_t word = 0;
-    std::size_t size = negative;
+    std::size_t size = 0;
     while (u >= 100) {
       word = word << 16 | pair(u % 100);
       u /= 100;
@@ -135,12 +135,13 @@ ShortText IntToStr(int value) {
       word = word << 8 | ('0' + u);
       size += 1;
     }
-    if (negative) word = word << 8 | '-';
     if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     std::memcpy(out, &word, sizeof word);
     text.set_size(size);
     return text;
   }
+  const bool negative = value < 0;
+  std::uint32_t u = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   // Digits: about log10 of the highest bit's value (1233 / 4096 is just above log10 2), plus one
   // where u reaches the next power of ten. kAtLeast[0] is 0 so that 0 has one digit.
   static constexpr std::uint32_t kAtLeast[] = {0,      10,      100,      1000,      10000,
