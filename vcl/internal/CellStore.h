@@ -81,8 +81,8 @@ class CellStore {
 
  private:
   // Each cell has its own place in the row's bytes, so writing one never moves the others: a text
-  // no longer than the cell's goes where it was, a longer one after the last byte in use, and
-  // blanking the last non-blank cell frees the row's bytes for the next writes. Only when the end
+  // goes after the last byte in use, and blanking the last non-blank cell frees the row's bytes for
+  // the next writes, as a listing blanks every row before it writes it again. Only when the end
   // is reached are the cells packed together again. Cells that do not fit inline move to the heap
   // together, and come back once they fit again.
   class Row {
@@ -113,14 +113,8 @@ class CellStore {
         if (state_ == 0) used_ = 0;
         return true;
       }
-      // A text no longer than the cell's goes where it is, a longer one after the bytes in use.
-      // Either way no byte of the text is written before it is read, so the text may be another
-      // cell of this row, or this one.
-      if (n <= len_[col]) {
-        move_small(bytes_ + off_[col], text.data(), n);
-        len_[col] = static_cast<std::uint8_t>(n);
-        return true;
-      }
+      // A text goes after the bytes in use, which no cell holds, so the text may be another cell
+      // of this row, or this one. Once they are used up, the slow path packs the cells together.
       const std::size_t at = used_;
       if (at + n <= kInline) {
         append(bytes_ + at, text.data(), n, readable, kInline - at);
