@@ -62,18 +62,6 @@ const TFormLayout<TForm1> TForm1::Layout = {
 };
 // clang-format on
 
-namespace {
-
-vint record_of(const node& n) {
-  // The node begins with the record's fields, laid out alike (queue.h checks it), so they are
-  // copied as one block, in the halves pop just stored them in.
-  vint r;
-  std::memcpy(&r, &n, sizeof r);
-  return r;
-}
-
-}  // namespace
-
 [[gnu::flatten]] void show(other q) {
   other t;
   for (int i = 1; i < Form1->StringGrid1->RowCount; i++) {
@@ -90,7 +78,7 @@ vint record_of(const node& n) {
   Form1->Label9->Caption = " ";
   do {
     node n = q.pop();
-    t.push(record_of(n));
+    t.push(n);
     Form1->StringGrid1->Cells[1][i] = FieldToStr(n.firma);
     Form1->StringGrid1->Cells[2][i] = FieldToStr(n.marka);
     Form1->StringGrid1->Cells[3][i] = IntToStr(n.objom);
@@ -98,7 +86,7 @@ vint record_of(const node& n) {
     i++;
   } while (!q.empty());
   do {
-    q.push(record_of(t.pop()));
+    q.push(t.pop());
   } while (!t.empty());
 }
 

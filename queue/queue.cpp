@@ -186,9 +186,16 @@ node other::pop() {
 }
 
 void other::push(const vint& record) {
+  // The record as the node it becomes will hold it.
+  node holder;
+  std::memcpy(static_cast<void*>(&holder), &record, sizeof record);
+  push(holder);
+}
+
+void other::push(const node& holder) {
   node* n = take();
   // The record is the node's first bytes, copied whole, in the halves the caller stored it in.
-  std::memcpy(static_cast<void*>(n), &record, sizeof record);
+  std::memcpy(static_cast<void*>(n), &holder, sizeof(vint));
   // Fields longer than nine bytes never reach a queue; the terminator is forced in any case.
   n->firma[sizeof n->firma - 1] = '\0';
   n->marka[sizeof n->marka - 1] = '\0';

@@ -388,7 +388,21 @@ TEST_P(QueueFields, TextComesBackAsPushed) {
   EXPECT_TRUE(Holds(copy.first(), c.kept));
   q.pop();
   EXPECT_TRUE(Holds(q.first(), c.kept));
-  EXPECT_TRUE(Holds(q.pop(), c.kept));
+  // A popped node pushed on as it is, as a listing moves records from queue to queue.
+  const node popped = q.pop();
+  EXPECT_TRUE(Holds(popped, c.kept));
+  other moved;
+  moved.push(popped);
+  EXPECT_TRUE(Holds(moved.first(), c.kept));
+  // A node holding the fields as pushed, unterminated ones too, and a link that must not be
+  // followed: pushed, it is one record, cut as a record is.
+  node raw;
+  std::memcpy(static_cast<void*>(&raw), &c.pushed, sizeof c.pushed);
+  raw.next = &raw;
+  other from_raw;
+  from_raw.push(raw);
+  EXPECT_TRUE(Holds(from_raw.pop(), c.kept));
+  EXPECT_TRUE(from_raw.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
