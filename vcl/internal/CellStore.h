@@ -115,16 +115,25 @@ class CellStore {
       }
       // A text goes after the bytes in use, which no cell holds, so the text may be another cell
       // of this row, or this one. Once they are used up, the slow path packs the cells together.
+      // Most texts of a listing are converted ones of at most 16 bytes, with room for 16 after
+      // them: those take one copy and one question about the room. The copy is as wide as the
+      // conversion's own store where it can be: a wider load of fewer bytes just stored waits for
+      // them to reach the cache.
       const std::size_t at = used_;
-      if (at + n <= kInline) {
+      if (n <= 16 && readable >= 16 && at + 16 <= kInline) {
+        if (n <= 8)
+          std::memcpy(bytes_ + at, text.data(), 8);
+        else
+          std::memcpy(bytes_ + at, text.data(), 16);
+      } else if (at + n <= kInline)
         append(bytes_ + at, text.data(), n, readable, kInline - at);
-        off_[col] = static_cast<std::uint8_t>(at);
-        len_[col] = static_cast<std::uint8_t>(n);
-        used_ = static_cast<std::uint8_t>(at + n);
-        state_ |= bit;
-        return true;
-      }
-      return false;
+      else
+        return false;
+      off_[col] = static_cast<std::uint8_t>(at);
+      len_[col] = static_cast<std::uint8_t>(n);
+      used_ = static_cast<std::uint8_t>(at + n);
+      state_ |= bit;
+      return true;
     }
     // Whatever set_inline leaves: a spilled row, a text that is another cell of this row, or a
     // text that fits only once the cells are packed together, or not at all.
