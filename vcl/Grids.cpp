@@ -405,12 +405,10 @@ std::unique_ptr<TControl::Native> make_view(TComponent* Owner) {
 
 TStringGrid::TStringGrid(TComponent* Owner) : TControl(Owner, make_view(Owner)) {
   auto* view = static_cast<QTableView*>(NativeOf(*this).widget);
-  auto* model = new GridModel;
+  auto* model = new GridModel(Cells.cells_);
   model->setParent(view);
   model->resize(5);
   data_ = std::make_unique<Data>(Data{view, model});
-  cells_ = &model->cells();
-  Cells.cells_ = cells_;
 
   view->setModel(model);
   // After the view has heard of them, so that the rows are there to be read, or gone.
@@ -451,7 +449,12 @@ TStringGrid::TStringGrid(TComponent* Owner) : TControl(Owner, make_view(Owner)) 
   SetScrollBars(ssBoth);
 }
 
-TStringGrid::~TStringGrid() = default;
+// The model reads the cells, which go with the grid, and the view goes after it: the view is
+// left with no model first.
+TStringGrid::~TStringGrid() {
+  data_->view->setModel(nullptr);
+  delete data_->model;
+}
 
 void TStringGrid::NoCell(int col, int row) {
   throw Exception("Нет ячейки (" + IntToStr(col) + ", " + IntToStr(row) + ") в таблице.");

@@ -16,7 +16,7 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 // can be selected but not edited. Writing a cell costs the same at any row count, and painting
 // reads only the rows in view.
 class TStringGrid : public TControl {
-  int GetRowCount() const { return cells_->rows(); }
+  int GetRowCount() const { return Cells.cells_.rows(); }
   void SetRowCount(int count);
   int GetDefaultColWidth() const;
   void SetDefaultColWidth(int width);
@@ -65,17 +65,17 @@ class TStringGrid : public TControl {
     vcl::internal::GridCells* cells_;
     int col_;
   };
-  // Holds the grid's cells themselves, not the grid: a cell write then loads one pointer fewer
-  // on its way to the row.
+  // Holds the grid's cells themselves, in the grid: a cell write loads nothing between the grid
+  // and its row.
   class TCells {
    public:
     TCells() = default;
     TCells(const TCells&) = delete;
-    TCellColumn operator[](int col) const { return TCellColumn(cells_, col); }
+    TCellColumn operator[](int col) { return TCellColumn(&cells_, col); }
 
    private:
     friend class TStringGrid;
-    vcl::internal::GridCells* cells_ = nullptr;
+    vcl::internal::GridCells cells_;
   };
 
   TCells Cells;
@@ -87,8 +87,8 @@ class TStringGrid : public TControl {
       ScrollBars{this};
 
   // Inline: a listing writes millions of cells.
-  std::string_view GetCell(int col, int row) const { return GetCell(*cells_, col, row); }
-  [[gnu::always_inline]] void SetCell(int col, int row, std::string_view text) { SetCell(*cells_, col, row, text); }
+  std::string_view GetCell(int col, int row) const { return GetCell(Cells.cells_, col, row); }
+  [[gnu::always_inline]] void SetCell(int col, int row, std::string_view text) { SetCell(Cells.cells_, col, row, text); }
 
  private:
   void SetDesignText(const AnsiString&) override {}
@@ -110,6 +110,5 @@ class TStringGrid : public TControl {
   }
 
   std::unique_ptr<Data> data_;
-  vcl::internal::GridCells* cells_;  // the model's, in data_
   TScrollStyle scroll_bars_ = ssBoth;
 };

@@ -239,9 +239,15 @@ class GridCells {
  public:
   // Called with context on the first write after take(); expected to arrange a later take().
   using Notifier = void (*)(void* context);
-  GridCells(Notifier notify, void* context) : notify_(notify), context_(context) {}
+  GridCells() = default;
   GridCells(const GridCells&) = delete;
   GridCells& operator=(const GridCells&) = delete;
+
+  // Who hears of the first write after take(); set before the first write.
+  void set_notifier(Notifier notify, void* context) {
+    notify_ = notify;
+    context_ = context;
+  }
 
   const CellStore& store() const { return store_; }
   int rows() const { return store_.rows(); }
@@ -321,8 +327,8 @@ class GridCells {
   }
 
   CellStore store_;
-  Notifier notify_;
-  void* context_;
+  Notifier notify_ = nullptr;
+  void* context_ = nullptr;
   bool notified_ = false;
   bool body_ = false;
   bool top_row_ = false;

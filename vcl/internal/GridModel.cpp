@@ -10,7 +10,7 @@ QString text_of(std::string_view s) { return QString::fromUtf8(s.data(), static_
 
 }  // namespace
 
-GridModel::GridModel() : cells_(&GridModel::post_flush, this) {}
+GridModel::GridModel(GridCells& cells) : cells_(cells) { cells_.set_notifier(&GridModel::post_flush, this); }
 
 void GridModel::post_flush(void* model) {
   QMetaObject::invokeMethod(static_cast<GridModel*>(model), &GridModel::flush, Qt::QueuedConnection);

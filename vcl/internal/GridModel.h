@@ -10,11 +10,9 @@ namespace vcl::internal {
 
 class GridModel final : public QAbstractTableModel {
  public:
-  GridModel();
-
-  // The cells. The view hears of all writes up to the next return to the event loop at once.
-  GridCells& cells() { return cells_; }
-  const GridCells& cells() const { return cells_; }
+  // The view reads cells, which the model tells it of: of all writes up to the next return to the
+  // event loop at once. The cells outlive the model.
+  explicit GridModel(GridCells& cells);
 
   // Rows of the grid, the fixed row included.
   void resize(int rows);
@@ -32,7 +30,7 @@ class GridModel final : public QAbstractTableModel {
   // Once a batch: the flush runs when the event loop next gets control.
   static void post_flush(void* model);
 
-  GridCells cells_;
+  GridCells& cells_;
 };
 
 }  // namespace vcl::internal
