@@ -186,16 +186,24 @@ node other::pop() {
 }
 
 void other::push(const vint& record) {
-  // The record as the node it becomes will hold it.
-  node holder;
-  std::memcpy(static_cast<void*>(&holder), &record, sizeof record);
-  push(holder);
+  node* n = take();
+  // The record is the node's first bytes, copied whole, in the halves the caller stored it in.
+  std::memcpy(static_cast<void*>(n), &record, sizeof record);
+  link(n);
 }
 
 void other::push(const node& holder) {
   node* n = take();
-  // The record is the node's first bytes, copied whole, in the halves the caller stored it in.
-  std::memcpy(static_cast<void*>(n), &holder, sizeof(vint));
+  // The record in the two halves pop stored it in, as two copies, not one of both: the same
+  // code as push(const vint&) would be folded into one function by GCC, which show's flatten
+  // then calls instead of taking it in.
+  const char* from = reinterpret_cast<const char*>(&holder);
+  std::memcpy(static_cast<void*>(n), from, sizeof(vint) / 2);
+  std::memcpy(reinterpret_cast<char*>(n) + sizeof(vint) / 2, from + sizeof(vint) / 2, sizeof(vint) / 2);
+  link(n);
+}
+
+void other::link(node* n) {
   // Fields longer than nine bytes never reach a queue; the terminator is forced in any case.
   n->firma[sizeof n->firma - 1] = '\0';
   n->marka[sizeof n->marka - 1] = '\0';

@@ -79,6 +79,9 @@ class other final : public Abstrother {
   node find(std::int32_t key) override;
 
  private:
+  // Puts n, a node just taken with a record copied in, at the back.
+  void link(node* n);
+
   node* head = nullptr;  // the front node; null exactly when the queue is empty
   node* tail = nullptr;  // the back node; read only while head is not null
 };
