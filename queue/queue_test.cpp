@@ -454,6 +454,13 @@ TEST_P(QueueRandom, MatchesDequeModelAcrossAllOperationsAndCopies) {
         ASSERT_TRUE(IsZeroNode(n));
       } else {
         ASSERT_TRUE(Holds(n, m.front()));
+        // Half the time moved on to a queue picked at random, itself among them, as a listing
+        // moves records from queue to queue.
+        if (roll(0, 1) == 0) {
+          Tracked& to = *std::next(live.begin(), roll(0, static_cast<int>(live.size()) - 1));
+          to.q.push(n);
+          to.model.push_back(m.front());
+        }
         m.pop_front();
       }
     } else if (op < 70) {

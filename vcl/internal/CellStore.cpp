@@ -5,8 +5,9 @@
 
 namespace vcl::internal {
 
-// Whatever set_inline leaves: a spilled row, a text that is another cell of this row, or a
-// text that fits only once the cells are packed together, or not at all.
+// Whatever set_inline leaves: a spilled row, or a text with no room after the bytes in use,
+// which fits once the cells are packed together, or not at all. The text may be a cell of this
+// row.
 void CellStore::Row::set_slow(int col, std::string_view text) {
   std::array<std::string_view, kColumns> cells;
   if (spilled()) {

@@ -135,8 +135,9 @@ class CellStore {
       state_ |= bit;
       return true;
     }
-    // Whatever set_inline leaves: a spilled row, a text that is another cell of this row, or a
-    // text that fits only once the cells are packed together, or not at all.
+    // Whatever set_inline leaves: a spilled row, or a text with no room after the bytes in use,
+    // which fits once the cells are packed together, or not at all. The text may be a cell of this
+    // row.
     void set_slow(int col, std::string_view text);
 
     // Back to five blank cells.
