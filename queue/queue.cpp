@@ -96,6 +96,16 @@ constexpr std::size_t kLastBlock = (65536 - 32) / sizeof(node);
   pool.free = n;
 }
 
+// Copies bytes >= 24 of a node as its first 8, the next 16 and the rest. A popped record is read
+// field by field right away, a word at a time, and a load of bytes from two stores (the model's
+// first word, bytes 10 to 17, from a record's two 16-byte halves) waits for both to reach the
+// cache; from these pieces every field's and number's first load is served by one store.
+[[gnu::always_inline]] inline void copy_in_pieces(char* to, const char* from, std::size_t bytes) {
+  std::memcpy(to, from, 8);
+  std::memcpy(to + 8, from + 8, 16);
+  std::memcpy(to + 24, from + 24, bytes - 24);
+}
+
 // No queue holds a node: every block goes.
 [[gnu::noinline]] void free_all() {
   for (node* block = pool.blocks; block != nullptr;) {
@@ -182,7 +192,9 @@ node other::pop() {
       if (last) let_go();
     }
   } give_back{front, head == nullptr};
-  return *front;
+  node copy;
+  copy_in_pieces(reinterpret_cast<char*>(&copy), reinterpret_cast<const char*>(front), sizeof copy);
+  return copy;
 }
 
 void other::push(const vint& record) {
@@ -194,12 +206,10 @@ void other::push(const vint& record) {
 
 void other::push(const node& holder) {
   node* n = take();
-  // The record in the two halves pop stored it in, as two copies, not one of both: the same
-  // code as push(const vint&) would be folded into one function by GCC, which show's flatten
-  // then calls instead of taking it in.
-  const char* from = reinterpret_cast<const char*>(&holder);
-  std::memcpy(static_cast<void*>(n), from, sizeof(vint) / 2);
-  std::memcpy(reinterpret_cast<char*>(n) + sizeof(vint) / 2, from + sizeof(vint) / 2, sizeof(vint) / 2);
+  // The record in the pieces pop stored it in. (Not one copy of both halves: the same code as
+  // push(const vint&) would be folded into one function by GCC, which show's flatten then calls
+  // instead of taking it in.)
+  copy_in_pieces(reinterpret_cast<char*>(n), reinterpret_cast<const char*>(&holder), sizeof(vint));
   link(n);
 }
 

@@ -71,7 +71,7 @@ class other final : public Abstrother {
   node pop() override;
   void push(const vint& record) override;
   // push of the record a node holds, such as pop returns; its next is not read. The fields go
-  // straight from node to node, with no vint copied between.
+  // straight from node to node, with no vint copied between, in the pieces pop stores them in.
   void push(const node& holder);
   node first() override;
   bool empty() override;
