@@ -349,6 +349,29 @@ State& state_for(std::size_t n) {
   while (qh != nullptr) {
     Node* front = qh;
     qh = front->next;
+    // Its cells first, from the node itself: its bytes were stored long before, where the
+    // popped copy's were stored just now, in halves that a field's word straddles.
+    Row& row = rows[i];
+    char* p = row.bytes;
+    std::size_t at = 0, l;
+    l = field(front->firma, p + at, t8);
+    row.off[1] = static_cast<std::uint8_t>(at);
+    row.len[1] = static_cast<std::uint8_t>(l);
+    at += l;
+    l = field(front->marka, p + at, t8);
+    row.off[2] = static_cast<std::uint8_t>(at);
+    row.len[2] = static_cast<std::uint8_t>(l);
+    at += l;
+    l = number(front->objom, p + at);
+    row.off[3] = static_cast<std::uint8_t>(at);
+    row.len[3] = static_cast<std::uint8_t>(l);
+    at += l;
+    l = number(front->zena, p + at);
+    row.off[4] = static_cast<std::uint8_t>(at);
+    row.len[4] = static_cast<std::uint8_t>(l);
+    at += l;
+    row.used = static_cast<std::uint8_t>(at);
+    row.state = 0x1E;
     Node rec;
     std::memcpy(static_cast<void*>(&rec), front, offsetof(Node, next));
     front->next = free;
@@ -362,27 +385,6 @@ State& state_for(std::size_t n) {
     else
       tt->next = m;
     tt = m;
-    Row& row = rows[i];
-    char* p = row.bytes;
-    std::size_t at = 0, l;
-    l = field(rec.firma, p + at, t8);
-    row.off[1] = static_cast<std::uint8_t>(at);
-    row.len[1] = static_cast<std::uint8_t>(l);
-    at += l;
-    l = field(rec.marka, p + at, t8);
-    row.off[2] = static_cast<std::uint8_t>(at);
-    row.len[2] = static_cast<std::uint8_t>(l);
-    at += l;
-    l = number(rec.objom, p + at);
-    row.off[3] = static_cast<std::uint8_t>(at);
-    row.len[3] = static_cast<std::uint8_t>(l);
-    at += l;
-    l = number(rec.zena, p + at);
-    row.off[4] = static_cast<std::uint8_t>(at);
-    row.len[4] = static_cast<std::uint8_t>(l);
-    at += l;
-    row.used = static_cast<std::uint8_t>(at);
-    row.state = 0x1E;
     ++i;
   }
   // Poured back into the copy, node by node.
