@@ -175,7 +175,7 @@ void StrToField(char (&field)[kFieldChars + 1], const AnsiString& text, const ch
 }
 
 ShortText FieldToStr(const char (&field)[kFieldChars + 1]) {
-  ShortText text;
+  ShortText text{ShortText::Unsized{}};
   char* out = text.buffer();
   const std::size_t length = field_length(field);
   // ASCII is the same in both codes: most names are copied as they are, the whole field at once.

@@ -105,7 +105,7 @@ ShortText IntToStr(int value) {
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  ShortText text;
+  ShortText text{ShortText::Unsized{}};
   char* out = text.buffer();
   // Up to eight digits of a number that is not negative, the usual case, are put together in a
   // word and stored at once: a cell write reads them back right away, and a load of bytes from

@@ -17,7 +17,10 @@ class ShortText {
  public:
   static constexpr std::size_t kCapacity = 31;  // bytes
 
-  ShortText() = default;
+  ShortText() : size_(0) {}
+  // A text whose maker calls set_size before it is read: the size is stored once, not twice.
+  struct Unsized {};
+  explicit ShortText(Unsized) {}
 
   // Room for kCapacity bytes, written in place; set_size then says how many are the text.
   char* buffer() { return bytes_; }
@@ -36,7 +39,7 @@ class ShortText {
 
  private:
   char bytes_[kCapacity];  // only the first size_ are the text
-  std::uint8_t size_ = 0;
+  std::uint8_t size_;
 };
 
 // The error every part of the program reports; the application object shows its Message.
