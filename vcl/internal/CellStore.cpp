@@ -31,7 +31,7 @@ void CellStore::Row::set_slow(int col, std::string_view text) {
   if (inside(text.data())) text = {row + (text.data() - bytes_), text.size()};
   std::size_t total = 0;
   for (int c = 0; c < kColumns; ++c) {
-    cells[c] = c == col ? text : std::string_view(row + off_[c], len_[c]);
+    cells[c] = c == col ? text : (meta_ & cell_bit(c)) != 0 ? std::string_view(row + off_[c], len_[c]) : std::string_view();
     total += cells[c].size();
   }
   if (total <= kInline) {
@@ -40,21 +40,23 @@ void CellStore::Row::set_slow(int col, std::string_view text) {
   }
   auto* s = new Spill;
   for (int c = 0; c < kColumns; ++c) (*s)[c] = cells[c];
-  state_ = kSpilled;
+  meta_ = kSpilled;
   set_spill(s);
 }
 
 void CellStore::Row::pack(const std::array<std::string_view, kColumns>& cells) {
   std::size_t at = 0;
-  state_ = 0;
+  unsigned meta = 0;
   for (int c = 0; c < kColumns; ++c) {
-    if (!cells[c].empty()) std::memcpy(bytes_ + at, cells[c].data(), cells[c].size());
+    if (!cells[c].empty()) {
+      std::memcpy(bytes_ + at, cells[c].data(), cells[c].size());
+      meta |= cell_bit(c);
+    }
     off_[c] = static_cast<std::uint8_t>(at);
     len_[c] = static_cast<std::uint8_t>(cells[c].size());
-    if (!cells[c].empty()) state_ = static_cast<std::uint8_t>(state_ | 1u << c);
     at += cells[c].size();
   }
-  used_ = static_cast<std::uint8_t>(at);
+  meta_ = static_cast<std::uint16_t>(meta | at);
 }
 
 void CellStore::resize(int rows) {

@@ -4,6 +4,7 @@
 // allocates nothing.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -96,21 +97,21 @@ class CellStore {
 
     std::string_view get(int col) const {
       if (spilled()) return (*spill())[col];
+      if ((meta_ & cell_bit(col)) == 0) return {};
       return {bytes_ + off_[col], len_[col]};
     }
 
-    bool spilled() const { return (state_ & kSpilled) != 0; }
+    bool spilled() const { return (meta_ & kSpilled) != 0; }
     // Writes a cell of a row that is not spilled when that takes none of the slow path's work;
     // false, with the row unchanged, when it does (set_slow).
     [[gnu::always_inline]] bool set_inline(int col, std::string_view text, std::size_t readable) {
       const std::size_t n = text.size();
-      const std::uint8_t bit = static_cast<std::uint8_t>(1u << col);
-      // Blanking: half of a listing's writes. The cell's bytes stay in use until every cell of
-      // the row is blank, which frees them all.
+      const unsigned bit = cell_bit(col);
+      // Blanking: half of a listing's writes, one bit cleared. The cell's bytes stay in use until
+      // every cell of the row is blank, which frees them all.
       if (n == 0) {
-        len_[col] = 0;
-        state_ &= static_cast<std::uint8_t>(~bit);
-        if (state_ == 0) used_ = 0;
+        const unsigned meta = meta_ & ~bit;
+        meta_ = static_cast<std::uint16_t>((meta & kCells) != 0 ? meta : 0);
         return true;
       }
       // A text goes after the bytes in use, which no cell holds, so the text may be another cell
@@ -119,7 +120,7 @@ class CellStore {
       // them: those take one copy and one question about the room. The copy is as wide as the
       // conversion's own store where it can be: a wider load of fewer bytes just stored waits for
       // them to reach the cache.
-      const std::size_t at = used_;
+      const std::size_t at = meta_byte(kUsedByte);
       if (n <= 16 && readable >= 16 && at + 16 <= kInline) {
         if (n <= 8)
           std::memcpy(bytes_ + at, text.data(), 8);
@@ -131,8 +132,9 @@ class CellStore {
         return false;
       off_[col] = static_cast<std::uint8_t>(at);
       len_[col] = static_cast<std::uint8_t>(n);
-      used_ = static_cast<std::uint8_t>(at + n);
-      state_ |= bit;
+      // Bytes of the word, stored as such: a text's copy has just stored characters anyway.
+      meta_byte(kUsedByte) = static_cast<unsigned char>(at + n);
+      meta_byte(1 - kUsedByte) |= static_cast<unsigned char>(bit >> 8);
       return true;
     }
     // Whatever set_inline leaves: a spilled row, or a text with no room after the bytes in use,
@@ -145,8 +147,7 @@ class CellStore {
       if (spilled()) delete spill();
       std::memset(len_, 0, sizeof len_);
       std::memset(off_, 0, sizeof off_);
-      used_ = 0;
-      state_ = 0;
+      meta_ = 0;
     }
 
    private:
@@ -205,15 +206,23 @@ class CellStore {
       std::memcpy(to + n - K, end, K);
     }
 
-    // Inline, cell c is bytes_[off_[c], off_[c] + len_[c]), all of them below used_, and no two
-    // non-blank cells share a byte. Blankness is kept apart from the lengths, in one byte, since
-    // reading five lengths back right after writing one stalls.
-    static constexpr std::uint8_t kSpilled = 0x80;
+    // Inline, a cell whose bit is set is bytes_[off_[c], off_[c] + len_[c]), all of them below
+    // the bytes in use, and no two such cells share a byte; a blank cell's place is left as it was.
+    // With no bit set, no byte is in use. Blankness is kept apart from the lengths, since reading
+    // five lengths back right after writing one stalls, and in a 16-bit word, which is no
+    // character type: a store of one may change anything as far as the compiler knows, and a
+    // listing's way from the form to the row would be loaded again after every blank.
+    static constexpr unsigned kUsed = 0x00FF;     // the bytes in use, while any bit is set
+    static constexpr unsigned kCells = 0x1F00;    // bit 8 + c: cell c is not blank
+    static constexpr unsigned kSpilled = 0x8000;  // on the heap
+    static constexpr unsigned cell_bit(int col) { return 0x100u << col; }
+    // Where the bytes in use are among meta_'s two bytes.
+    static constexpr int kUsedByte = std::endian::native == std::endian::little ? 0 : 1;
+    unsigned char& meta_byte(int i) { return reinterpret_cast<unsigned char*>(&meta_)[i]; }
     std::uint8_t len_[kColumns] = {};
     std::uint8_t off_[kColumns] = {};
-    std::uint8_t used_ = 0;
-    std::uint8_t state_ = 0;  // bit c: cell c is not blank (inline only); kSpilled: on the heap
-    char bytes_[kInline];     // the texts; the Spill pointer while spilled
+    std::uint16_t meta_ = 0;
+    char bytes_[kInline];  // the texts; the Spill pointer while spilled
   };
   static_assert(sizeof(Row) == kRowBytes);
 
