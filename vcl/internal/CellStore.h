@@ -276,17 +276,14 @@ class GridCells {
   bool is_last(int col, int row) const {
     return static_cast<unsigned>(col - 1) < static_cast<unsigned>(CellStore::kColumns - 1) && store_.is_last(row);
   }
-  // Notes a write of (col, row), a cell that contains(col, row), and keeps its row for it unless it
-  // is a header cell or a row on the heap; whether it does.
+  // Keeps the row of (col, row), a cell that contains(col, row), for a write that needs no note:
+  // a body cell of a row not on the heap, once the batch has a body write. Whether it does.
   [[gnu::always_inline]] bool keep(int col, int row) {
-    // Body cells are noted as a whole, once a batch: a view repaints what it shows of them either
-    // way. Header cells are few, and the row header's are noted by row.
-    if ((col == 0) | (row == 0)) [[unlikely]] {
-      note(col, row);
+    // Every write that needs a note goes apart, where the note's call is the last thing before
+    // the write returns: a call in the middle of the inline way makes the compiler load a
+    // listing's way from the form to the row again after every write.
+    if ((col == 0) | (row == 0) | !body_) [[unlikely]]
       return false;
-    }
-    if (!body_) [[unlikely]]
-      note(col, row);
     return store_.keep(row);
   }
   // Writes a cell that is_last, or whose row keep has just kept.
@@ -294,7 +291,12 @@ class GridCells {
     store_.set_last(col, text, readable);
   }
   // Writes a cell that keep, just called, kept no row for.
-  void set_apart(int col, int row, std::string_view text) { store_.set_apart(col, row, text); }
+  // Body cells are noted as a whole, once a batch: a view repaints what it shows of them either
+  // way. Header cells are few, and the row header's are noted by row.
+  void set_apart(int col, int row, std::string_view text) {
+    store_.set_apart(col, row, text);
+    note(col, row);
+  }
   // Rows added at the bottom start blank; rows dropped are gone. Not a write.
   void resize(int rows) { store_.resize(rows); }
 
