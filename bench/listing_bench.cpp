@@ -318,7 +318,7 @@ State& state_for(std::size_t n) {
   return s;
 }
 
-[[gnu::noinline]] void list(State& s) {
+[[gnu::noinline, gnu::aligned(64)]] void list(State& s) {
   Node* free = s.free;
   const Utf8* const t8 = table();
   // The copy, taken by value.
