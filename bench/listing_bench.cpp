@@ -318,6 +318,8 @@ State& state_for(std::size_t n) {
   return s;
 }
 
+// On 64 bytes: at the 16 it would get, where it lands moves with the program code around it, and
+// its time with that, by up to 5 % between builds.
 [[gnu::noinline, gnu::aligned(64)]] void list(State& s) {
   Node* free = s.free;
   const Utf8* const t8 = table();
