@@ -340,17 +340,36 @@ State& state_for(std::size_t n) {
   }
   Row* const rows = s.rows.data();
   const std::size_t row_count = s.rows.size();
+  // A blank clears its cell's bit, and the row's last blank its bytes in use; lengths and offsets
+  // stay, as in CellStore.
   for (std::size_t i = 1; i < row_count; ++i) {
-    std::memset(rows[i].len + 1, 0, 4);
     rows[i].state = 0;
     rows[i].used = 0;
   }
+  // Pops the front of the queue from and pushes its record onto the queue (to, to_back), through
+  // a copy on the stack, as show does.
+  const auto move_front = [&free](Node*& from, Node*& to, Node*& to_back) {
+    Node* front = from;
+    from = front->next;
+    Node rec;
+    std::memcpy(static_cast<void*>(&rec), front, offsetof(Node, next));
+    front->next = free;
+    free = front;
+    Node* m = free;
+    free = m->next;
+    std::memcpy(static_cast<void*>(m), &rec, offsetof(Node, next));
+    m->next = nullptr;
+    if (to == nullptr)
+      to = m;
+    else
+      to_back->next = m;
+    to_back = m;
+  };
   Node* th = nullptr;
   Node* tt = nullptr;
   std::size_t i = 1;
   while (qh != nullptr) {
-    Node* front = qh;
-    qh = front->next;
+    const Node* front = qh;
     // Its cells first, from the node itself: its bytes were stored long before, where the
     // popped copy's were stored just now, in halves that a field's word straddles.
     Row& row = rows[i];
@@ -374,40 +393,12 @@ State& state_for(std::size_t n) {
     at += l;
     row.used = static_cast<std::uint8_t>(at);
     row.state = 0x1E;
-    Node rec;
-    std::memcpy(static_cast<void*>(&rec), front, offsetof(Node, next));
-    front->next = free;
-    free = front;
-    Node* m = free;
-    free = m->next;
-    std::memcpy(static_cast<void*>(m), &rec, offsetof(Node, next));
-    m->next = nullptr;
-    if (th == nullptr)
-      th = m;
-    else
-      tt->next = m;
-    tt = m;
+    move_front(qh, th, tt);
     ++i;
   }
   // Poured back into the copy, node by node.
   qt = nullptr;
-  while (th != nullptr) {
-    Node* front = th;
-    th = front->next;
-    Node rec;
-    std::memcpy(static_cast<void*>(&rec), front, offsetof(Node, next));
-    front->next = free;
-    free = front;
-    Node* m = free;
-    free = m->next;
-    std::memcpy(static_cast<void*>(m), &rec, offsetof(Node, next));
-    m->next = nullptr;
-    if (qh == nullptr)
-      qh = m;
-    else
-      qt->next = m;
-    qt = m;
-  }
+  while (th != nullptr) move_front(th, qh, qt);
   // Both destroyed: the second queue is empty, the copy's nodes go back to the list.
   while (qh != nullptr) {
     Node* next = qh->next;
