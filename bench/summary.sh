@@ -2,8 +2,9 @@
 # Prints, as one Markdown table, the figures bench/run.sh left in the directory given: each listing
 # figure from the run in which it came out lowest, each with its ratio and target. A click's ratio
 # is to the floor samples (one memcpy) taken between its own samples, in that run, and to the
-# Floor/Design row of that run (show's own work, written tightly); the peer beside a click is the
-# peer of the click's run.
+# lowest Floor/Design of all runs (show's own work, written tightly): a design row slowed down in
+# the click's own run, which its samples are not taken between, would make the click look nearer
+# to it than it is. The peer beside a click is the peer of the click's run.
 # Usage: bench/summary.sh build/bench-results
 set -euo pipefail
 dir=${1:?usage: bench/summary.sh RESULTS_DIR}
@@ -54,8 +55,8 @@ awk -F, '
     article["Add"] = "an add"; article["Remove"] = "a remove"; article["Clear"] = "a clear"
     for (k = 1; k <= 3; k++) for (s = 1; s <= 5; s++) {
       n = sizes[s]; k2 = "Click/" kinds[k] "/" n; c = best[k2]; r = ratio[k2]
-      # The design floor of the same run as the click
-      d = run[from[k2], "Floor/Design/" n]; xd = d > 0 ? c / d : 0
+      # The design floor at its least disturbed
+      d = best["Floor/Design/" n]; xd = d > 0 ? c / d : 0
       target = ""; met = ""
       if (kinds[k] != "Clear" && n == 100000) { target = "≤ 1.5× design"; met = verdict(xd <= 1.5) }
       if (kinds[k] != "Clear" && n == 1000000) { target = "≤ 1.3× design"; met = verdict(xd <= 1.3) }
