@@ -371,7 +371,7 @@ State& state_for(std::size_t n) {
   while (qh != nullptr) {
     const Node* front = qh;
     // Its cells first, from the node itself: its bytes were stored long before, where the
-    // popped copy's were stored just now, in halves that a field's word straddles.
+    // popped copy's were stored just now, in words that a field's first word straddles.
     Row& row = rows[i];
     char* p = row.bytes;
     std::size_t at = 0, l;

@@ -96,7 +96,7 @@ constexpr std::size_t kLastBlock = (65536 - 32) / sizeof(node);
   pool.free = n;
 }
 
-// Copies bytes >= 24 of a node as its first 8, the next 16 and the rest. A popped record is read
+// Copies the first bytes (at least 24) of a node as 8, then 16, then the rest. A popped record is read
 // field by field right away, a word at a time, and a load of bytes from two stores (the model's
 // first word, bytes 10 to 17, from a record's two 16-byte halves) waits for both to reach the
 // cache; from these pieces every field's and number's first load is served by one store.

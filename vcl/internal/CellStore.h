@@ -208,11 +208,11 @@ class CellStore {
 
     // Inline, a cell whose bit is set is bytes_[off_[c], off_[c] + len_[c]), all of them below
     // the bytes in use, and no two such cells share a byte; a blank cell's place is left as it was.
-    // With no bit set, no byte is in use. Blankness is kept apart from the lengths, since reading
-    // five lengths back right after writing one stalls, and in a 16-bit word, which is no
-    // character type: a store of one may change anything as far as the compiler knows, and a
-    // listing's way from the form to the row would be loaded again after every blank.
-    static constexpr unsigned kUsed = 0x00FF;     // the bytes in use, while any bit is set
+    // The low byte of meta_'s value is the bytes in use, 0 once no bit is set. Blankness is kept
+    // apart from the lengths, since reading five lengths back right after writing one stalls, and
+    // in a 16-bit word, which is no character type: a store of one may change anything as far as
+    // the compiler knows, and a listing's way from the form to the row would be loaded again after
+    // every blank.
     static constexpr unsigned kCells = 0x1F00;    // bit 8 + c: cell c is not blank
     static constexpr unsigned kSpilled = 0x8000;  // on the heap
     static constexpr unsigned cell_bit(int col) { return 0x100u << col; }
